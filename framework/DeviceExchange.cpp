@@ -852,7 +852,7 @@ QList<std::uint16_t> TDeviceExchange::MissingWords(const QString& request) const
     for (int k = 0; k < count; ++k) {
         const auto r = static_cast<std::uint16_t>(start + k);
         const TFieldBits held = FieldBitsOf(r);
-        if (held.Bits != 0xFFFF || held.Flag)
+        if (held.Bits != 0xFFFF)
             need(r);
         for (int d = 0; d < DateRegisters(held.NoneDate) && k + d < count; ++d)
             need(static_cast<std::uint16_t>(r + d));
@@ -883,8 +883,6 @@ bool TDeviceExchange::RebaseOnImage(QString& request) const
         if (ImageRefused.contains(r))
             continue;
         words[k] = static_cast<std::uint16_t>((built[k] & held.Bits) | (meter(k) & ~held.Bits));
-        if (held.Flag && built[k] != 0 && meter(k) != 0)
-            words[k] = meter(k);
     }
     // A date of none: the meter's zero stays.
     for (int k = 0; k < count; ++k) {

@@ -343,12 +343,13 @@ public:
 
     // What the settings fields of holding register `reg` hold, for the meter as identified: the bits
     // a field holds (the rest are reserved, the meter's own), and whether the field is a flag (a
-    // check box: it says whether the function is on; while on, the word is the meter's). The family
-    // declares it beside its write builders; by default a field holds every bit.
+    // check box with the register to itself). The family declares it beside its write builders; by
+    // default a field holds every bit.
     struct TFieldBits {
         std::uint16_t Bits = 0xFFFF;
-        // A flag: 0 is off; the word written for on is the meter's while it holds one (2, 3, 10),
-        // the builder's when it held 0.
+        // A flag: its field (TFlagWord) keeps the meter's word, which its page, the settings file and
+        // its import carry, so the write is the field's word as it stands (a file's 5 goes to a meter
+        // holding 3). Declared for the walks that hold such registers at words other than 0 and 1.
         bool Flag = false;
         // The first register of a date whose "none" the builder writes as 1 January 2000 and the
         // meter may hold as zero (both mean no date): a zero the meter holds goes back as zero.
@@ -374,9 +375,8 @@ public:
     static TFieldBits FlagWord() { return { 0xFFFF, true }; }
     static TFieldBits NoneDate(TFieldBits::TDate form) { return { 0xFFFF, false, form }; }
     // The settings write `request` (a write of registers as queued: 06, 10, or a vendor block write
-    // laid out as 10) with every bit no field holds as the image holds it, and each flag that is on
-    // with the meter's word; nothing changes for a register whose word the meter refused to give.
-    // False, changing nothing, when a word it needs is not in the image.
+    // laid out as 10) with every bit no field holds as the image holds it; nothing changes for a register whose word
+    // the meter refused to give. False, changing nothing, when a word it needs is not in the image.
     bool RebaseOnImage(QString& request) const;
     // Queues settings writes (TSendAllRun::Queue), each to be rebased on the image when it goes out;
     // a write that needs words the image lacks is preceded, when its turn comes, by a read of its block.

@@ -2,6 +2,7 @@
 
 #include "IpAddressEdit.h"
 #include "frmDevicePage.h"
+#include "glbFlagWord.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,17 @@ inline void StoreListIndex(int index, int& field)
 {
     if (index >= 0)
         field = index;
+}
+
+// A check box with a register of its own (TFlagWord): ticked for any word but 0; stored back, a tick
+// left as it was keeps the meter's word, a new tick gives `onWord` and an untick 0.
+inline void ShowFlag(QCheckBox* check, TFlagWord field)
+{
+    check->setChecked(field.On());
+}
+inline void StoreFlag(const QCheckBox* check, TFlagWord& field, std::uint16_t onWord = 1)
+{
+    field.Tick(check->isChecked(), onWord);
 }
 
 // A list's value on its page: the item that stands for it; or, for a value the meter holds that
@@ -133,6 +145,15 @@ public:
         return Add(
             name, [field](QWidget* c, const Group& g) { static_cast<QCheckBox*>(c)->setChecked(g.*field); },
             [field](QWidget* c, Group& g) { g.*field = static_cast<QCheckBox*>(c)->isChecked(); }, Kind::Check);
+    }
+    // A check box with a register of its own: ticked for any word but 0; left as it was, the field
+    // keeps the meter's word; ticked anew it takes `onWord`, unticked 0.
+    TDeviceBindings& Check(const char* name, TFlagWord Group::*field, std::uint16_t onWord = 1)
+    {
+        return Add(
+            name, [field](QWidget* c, const Group& g) { ShowFlag(static_cast<QCheckBox*>(c), g.*field); },
+            [field, onWord](QWidget* c, Group& g) { StoreFlag(static_cast<QCheckBox*>(c), g.*field, onWord); },
+            Kind::Check);
     }
 
     void Load(const QWidget& page, const Group& g) const

@@ -261,17 +261,18 @@ std::pair<QPushButton*, QPushButton*> AddHolidayButtons(
     return { make, update };
 }
 
-void LoadHolidayPage(QCheckBox* enable, bool on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog)
+void LoadHolidayPage(QCheckBox* enable, TFlagWord on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog)
 {
-    enable->setChecked(on);
+    ShowFlag(enable, on);
     LoadFields(f);
     if (dialog)
         dialog->LoadRows();
 }
 
-void StoreHolidayPage(const QCheckBox* enable, bool& on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog)
+void StoreHolidayPage(
+    const QCheckBox* enable, TFlagWord& on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog)
 {
-    on = enable->isChecked();
+    StoreFlag(enable, on);
     StoreFields(f);
     if (dialog)
         dialog->StoreRows();

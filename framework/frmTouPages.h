@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Prompts.h"
+#include "frmDeviceSettingsPage.h"
 #include "glbHolidayCodes.h"
 #include "glbTouBlocks.h"
 #include "glbTouText.h"
@@ -178,7 +179,7 @@ template <class Page, class Tou> void StoreTouGeneral(const Page& p, Tou& t)
     t.Weekend = p.EditWeekend->text();
     t.WeekendNo = p.EditWeekendNum->text();
     t.BalanceTime = p.EditBalanceTime->text();
-    t.TOUEnable = p.CheckTOUEnable->isChecked();
+    StoreFlag(p.CheckTOUEnable, t.TOUEnable);
     t.ResetInitialization = p.CheckResetInitialization->isChecked();
 }
 
@@ -260,8 +261,9 @@ std::pair<QPushButton*, QPushButton*> AddHolidayButtons(
 
 // A ten-year holiday page's switch and fields into its controls and back, with the holiday-code
 // dialog's rules while it is open (nullptr when not).
-void LoadHolidayPage(QCheckBox* enable, bool on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog);
-void StoreHolidayPage(const QCheckBox* enable, bool& on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog);
+void LoadHolidayPage(QCheckBox* enable, TFlagWord on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog);
+void StoreHolidayPage(
+    const QCheckBox* enable, TFlagWord& on, const TTextFields& f, TFormTOUHolidayCodeDefination* dialog);
 
 // Opens the family's holiday-code dialog modally on the logic form's rules; `open` names it
 // while it is shown, so that a reload of the page reloads it too.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glbFlagWord.h"
 #include "glbSettingsField.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ struct THolidayYear {
     QString HolidayNum;
 };
 struct TTenYearHolidaySettings {
-    bool HoliSetEnable = false;
+    TFlagWord HoliSetEnable;
     QString HolidayStartYear;
     QString HolidayEndYear;
     std::array<THolidayYear, HolidayYearSlots> Years;

@@ -104,6 +104,8 @@ void WriteSettingsFileKeys(IniFile& ini, const TSettingsFileKeys& keys)
                     return *field ? QStringLiteral("1") : QStringLiteral("0");
                 else if constexpr (std::is_same_v<T, int*>)
                     return QString::number(*field);
+                else if constexpr (std::is_same_v<T, TFlagWord*>)
+                    return QString::number(field->Word);
                 else if constexpr (std::is_same_v<T, double*>)
                     return FloatText(k, *field);
                 else if constexpr (std::is_same_v<T, QDate*>)
@@ -130,6 +132,8 @@ void CheckSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys)
                 using T = decltype(field);
                 if constexpr (std::is_same_v<T, bool*>)
                     CheckSettingsFileFlag(ini, k.Section, k.Key);
+                else if constexpr (std::is_same_v<T, TFlagWord*>)
+                    CheckSettingsFileFlagWord(ini, k.Section, k.Key);
                 else if constexpr (std::is_same_v<T, int*>)
                     CheckSettingsFileInteger(ini, k.Section, k.Key);
                 else if constexpr (std::is_same_v<T, double*>)
@@ -252,6 +256,10 @@ void ReadSettingsFileKeys(const IniFile& ini, const TSettingsFileKeys& keys)
                     *field = ini.ReadBool(k.Section, k.Key, false);
                 } else if constexpr (std::is_same_v<T, int*>) {
                     *field = ini.ReadInteger(k.Section, k.Key, 0);
+                } else if constexpr (std::is_same_v<T, TFlagWord*>) {
+                    // Checked as a word before anything is taken; empty is off.
+                    const int word = ini.ReadInteger(k.Section, k.Key, 0);
+                    *field = TFlagWord(static_cast<std::uint16_t>(word >= 0 && word <= 0xFFFF ? word : 0));
                 } else if constexpr (std::is_same_v<T, double*>) {
                     double value = k.Rule == Rule::Ratio ? 1.0 : k.Rule == Rule::NoDate ? Year2000 : 0.0;
                     ParseSettingsFileFloat(text, value);

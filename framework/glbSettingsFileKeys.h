@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include "glbFlagWord.h"
+
 #include <functional>
 #include <variant>
 
@@ -58,7 +60,9 @@ enum class TSettingsKeySource { Meter, Program };
 struct TSettingsFileKey {
     QString Section;
     QString Key;
-    std::variant<QString*, int*, bool*, double*, QDate*, QTime*, TDayCountDate, TDayCountTime> Field;
+    // A check box with a register of its own (TFlagWord) is written as its word and read as any
+    // word 0~65535, so a file of 0 and 1 reads as before.
+    std::variant<QString*, int*, bool*, double*, QDate*, QTime*, TDayCountDate, TDayCountTime, TFlagWord*> Field;
     TSettingsKeyRule Rule = TSettingsKeyRule::Plain;
     TSettingsFloatForm Float = TSettingsFloatForm::General;
     TSettingsKeySource Source = TSettingsKeySource::Meter;

@@ -102,6 +102,16 @@ void CheckSettingsFileFlag(const IniFile& ini, const QString& section, const QSt
         ini, section, key, "not a flag (1 or 0)", [&](const QString&) { return ReadsAsInteger(ini, section, key); });
 }
 
+void CheckSettingsFileFlagWord(const IniFile& ini, const QString& section, const QString& key)
+{
+    CheckReadable(ini, section, key, "not a flag's word (0 to 65535)", [&](const QString&) {
+        if (!ReadsAsInteger(ini, section, key))
+            return false;
+        const int word = ini.ReadInteger(section, key, 0);
+        return word >= 0 && word <= 0xFFFF;
+    });
+}
+
 void CheckSettingsFileInteger(const IniFile& ini, const QString& section, const QString& key)
 {
     CheckReadable(

@@ -34,6 +34,9 @@ QString PolledAddressText(std::uint8_t polledAddress);
 // for itself): a value the file gives must read as the field's kind, or it is refused naming key and
 // value, never read as the default. A key the file lacks or leaves empty takes its default.
 void CheckSettingsFileFlag(const IniFile& ini, const QString& section, const QString& key);
+// A check box that keeps its register's word (TFlagWord): any word 0~65535, the 0 and 1 of older
+// files included.
+void CheckSettingsFileFlagWord(const IniFile& ini, const QString& section, const QString& key);
 void CheckSettingsFileTime(const IniFile& ini, const QString& section, const QString& key);
 void CheckSettingsFileDate(const IniFile& ini, const QString& section, const QString& key);
 void CheckSettingsFileInteger(const IniFile& ini, const QString& section, const QString& key);

@@ -84,7 +84,7 @@ TSettingsFileKeys Ombrel850SettingKeys(TOmbrel850Fields& f)
     each(d.EventAlarmOutputRO, "EventAlarmOutputRO_", "", number);
 
     TOmbrel850AlarmSettings& a = f.AlarmSettings;
-    flag("AlarmEnabled", &a.AlarmEnabled);
+    add("AlarmEnabled", &a.AlarmEnabled);
     each(a.EnabledAlarmCh, "EnabledAlarmCh", "", flag);
     each(a.AlarmVar, "AlarmVar", "", number);
     each(a.AlarmVarDataType, "AlarmVar", "DataType", text);
@@ -155,7 +155,7 @@ TSettingsFileKeys Ombrel850SettingKeys(TOmbrel850Fields& f)
     text("FaultStatusWord1", &t.FaultStatusWord1);
     text("FaultStatusWord2", &t.FaultStatusWord2);
     text("CurrentTariff", &t.CurrentTariff);
-    flag("TOUEnable", &t.TOUEnable);
+    add("TOUEnable", &t.TOUEnable);
     flag("ResetInitialization", &t.ResetInitialization);
     number("BalanceType", &t.BalanceType);
     text("BalanceDay", &t.BalanceDay);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glbFlagWord.h"
 #include "glbHolidayCodes.h"
 #include "glbNetModule.h"
 #include "glbSettingsFileKeys.h"
@@ -91,7 +92,7 @@ struct TOmbrel850DigitalIOSettings {
 // Alarm channels 1-10. Keys "EnabledAlarmCh" n, "AlarmVar" n, "AlarmVar" n "DataType",
 // "AlarmCondition" n, "AlarmOutputRO_" n, "AlarmTarget" n, "AlarmDelay" n.
 struct TOmbrel850AlarmSettings {
-    bool AlarmEnabled = false;
+    TFlagWord AlarmEnabled;
     std::array<bool, 10> EnabledAlarmCh {};
     std::array<int, 10> AlarmVar {};
     std::array<QString, 10> AlarmVarDataType;
@@ -147,7 +148,7 @@ struct TOmbrel850TouSettings {
     QString FaultStatusWord1;
     QString FaultStatusWord2;
     QString CurrentTariff;
-    bool TOUEnable = false;
+    TFlagWord TOUEnable;
     bool ResetInitialization = false;
     int BalanceType = 0;
     QString BalanceDay;

@@ -110,7 +110,7 @@ void TFrameOmb850_AlarmSettings::ComboAlarmVarChange(int channel)
 void TFrameOmb850_AlarmSettings::LoadSettings()
 {
     const TOmbrel850AlarmSettings& a = Form().AlarmSettings;
-    CheckEnabledAlarm->setChecked(a.AlarmEnabled);
+    ShowFlag(CheckEnabledAlarm, a.AlarmEnabled);
     for (std::size_t k = 0; k < 10; ++k) {
         CheckEnabledAlarmCh[k]->setChecked(a.EnabledAlarmCh[k]);
         ShownOn[k] = a.EnabledAlarmCh[k];
@@ -130,7 +130,7 @@ void TFrameOmb850_AlarmSettings::LoadSettings()
 void TFrameOmb850_AlarmSettings::StoreSettings()
 {
     TOmbrel850AlarmSettings& a = Form().AlarmSettings;
-    a.AlarmEnabled = CheckEnabledAlarm->isChecked();
+    StoreFlag(CheckEnabledAlarm, a.AlarmEnabled);
     for (std::size_t k = 0; k < 10; ++k) {
         a.EnabledAlarmCh[k] = CheckEnabledAlarmCh[k]->isChecked();
         a.AlarmVar[k] = ComboAlarmVar[k]->currentIndex();

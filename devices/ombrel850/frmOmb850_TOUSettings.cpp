@@ -227,7 +227,7 @@ void TFrameOmb850_TOUSettings::LoadSettings()
     const std::array<bool*, 7> days = WeekendDays();
     for (std::size_t k = 0; k < 7; ++k)
         CheckBoxWeekend[k]->setChecked(*days[k]);
-    CheckTOUEnable->setChecked(t.TOUEnable);
+    ShowFlag(CheckTOUEnable, t.TOUEnable);
     CheckResetInitialization->setChecked(t.ResetInitialization);
     CheckRadioByIndex(t.BalanceType, RadioButtonEndofMonth, RadioButtonSettingDay);
     CheckDSTEnable->setChecked(Form().TouDstSettings.DSTEnable);
@@ -240,7 +240,7 @@ void TFrameOmb850_TOUSettings::StoreSettings()
     const std::array<bool*, 7> days = WeekendDays();
     for (std::size_t k = 0; k < 7; ++k)
         *days[k] = CheckBoxWeekend[k]->isChecked();
-    t.TOUEnable = CheckTOUEnable->isChecked();
+    StoreFlag(CheckTOUEnable, t.TOUEnable);
     t.ResetInitialization = CheckResetInitialization->isChecked();
     StoreListIndex(CheckedRadioIndex(RadioButtonEndofMonth, RadioButtonSettingDay), t.BalanceType);
     Form().TouDstSettings.DSTEnable = CheckDSTEnable->isChecked();

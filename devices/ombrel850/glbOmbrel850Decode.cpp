@@ -164,7 +164,7 @@ void DecodeCtType(TOmbrel850Fields& f, TWords w)
 
 void DecodeAlarmSwitches(TOmbrel850Fields& f, TWords w)
 {
-    f.AlarmSettings.AlarmEnabled = w[0] != 0;
+    f.AlarmSettings.AlarmEnabled = TFlagWord(w[0]);
     for (std::size_t n = 0; n < f.AlarmSettings.EnabledAlarmCh.size(); ++n)
         f.AlarmSettings.EnabledAlarmCh[n] = (w[1] >> n & 1) != 0;
 }

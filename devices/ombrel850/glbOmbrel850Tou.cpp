@@ -164,7 +164,7 @@ void DecodeTouHeader(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
     t.BalanceType = w[10];
     t.BalanceDay = FieldNone::Text(w[11]);
     t.BalanceHour = Number(w[12]);
-    t.TOUEnable = w[13] != 0;
+    t.TOUEnable = TFlagWord(w[13]);
     t.ResetInitialization = w[14] != 0;
 }
 
@@ -210,7 +210,7 @@ void DecodeTouDst(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 
 void DecodeHolidayHeader(TOmbrel850Fields& form, std::span<const std::uint16_t> w)
 {
-    form.TouHolidaySettings.HoliSetEnable = w[0] != 0;
+    form.TouHolidaySettings.HoliSetEnable = TFlagWord(w[0]);
     form.HoliSetButtonEnabled = w[0] != 0;
     form.TouHolidaySettings.HolidayStartYear = FieldNone::Text(w[1]);
     form.TouHolidaySettings.HolidayEndYear = FieldNone::Text(w[2]);
@@ -272,8 +272,7 @@ QStringList BuildOmbrel850TouWrite(TOmbrel850TouSettings& t, const TOmbrel850Tou
     const QList<std::uint16_t> header = { w("YearTimeZoneNo.", t.YearTimeZoneNo), w("DailyMeterNo.", t.DailyMeterNo),
         w("DailyNo.", t.DailyNo), w("TariffNo.", t.TariffNo), days, w("WeekendNo.", t.WeekendNo),
         w("SpecialDayNo.", t.SpecialDayNo), w("BalanceType", t.BalanceType), w("BalanceDay", t.BalanceDay),
-        w("BalanceHour", t.BalanceHour), static_cast<std::uint16_t>(t.TOUEnable ? 1 : 0),
-        static_cast<std::uint16_t>(t.ResetInitialization ? 1 : 0) };
+        w("BalanceHour", t.BalanceHour), t.TOUEnable.Word, static_cast<std::uint16_t>(t.ResetInitialization ? 1 : 0) };
 
     QString seasons;
     for (int n = 1; n <= 14; ++n)
@@ -327,7 +326,7 @@ TOmbrel850HolidayWrite BuildOmbrel850HolidayWrite(
         write.RangeRefused = true;
         return write;
     }
-    const QList<std::uint16_t> header = { static_cast<std::uint16_t>(h.HoliSetEnable ? 1 : 0), start, end };
+    const QList<std::uint16_t> header = { h.HoliSetEnable.Word, start, end };
 
     QStringList years;
     for (int k = 0; k < 10; ++k) {

@@ -212,8 +212,7 @@ QStringList BuildOmbrel850AlarmWrite(const TOmbrel850AlarmSettings& a, int model
     }
     itemIndex = indexes;
     return { QStringLiteral("01,10,10,5B,00,32,64") + channels,
-        QStringLiteral("01,10,08,2B,00,02,04")
-            + Fields({ a.AlarmEnabled ? std::uint16_t(1) : std::uint16_t(0), enabledBits }),
+        QStringLiteral("01,10,08,2B,00,02,04") + Fields({ a.AlarmEnabled.Word, enabledBits }),
         QStringLiteral("01,03,08,2B,00,02"), QStringLiteral("01,03,10,5B,00,32") };
 }
 

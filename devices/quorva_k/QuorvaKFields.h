@@ -4,6 +4,7 @@
 #include "QuorvaKNetModuleFields.h"
 #include "QuorvaKTouFields.h"
 #include "QuorvaKWaveformFields.h"
+#include "glbFlagWord.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,7 +58,7 @@ struct TQuorvaKGeneralSettings {
     QString Address2;
     int Protocol = 0;
     int Protocol2 = 0;
-    bool BidiEnergyEnabled = false;
+    TFlagWord BidiEnergyEnabled;
     int BidiEnergyEnergy1 = 0;
     int BidiEnergyEnergy2 = 0;
     int BidiEnergyEnergy3 = 0;
@@ -153,8 +154,8 @@ struct TQuorvaKAlarmRule {
 };
 
 struct TQuorvaKAlarmSettings {
-    bool AlarmEnabled = false;
-    bool BacklightFlickerEnabled = false;
+    TFlagWord AlarmEnabled;
+    TFlagWord BacklightFlickerEnabled;
     std::array<TQuorvaKAlarmRule, QuorvaKAlarmRuleCount> Rules;
     std::array<bool, QuorvaKAlarmRuleCount / 2> And {}; // pair 2j+1 / 2j+2 joined
 };
@@ -175,12 +176,12 @@ struct TQuorvaKWaveformSettings {
     std::array<int, QuorvaKWaveTriggerCount> DIWave {};
     QString RatedUWave; // V
     QString RatedIWave; // A, with a fraction
-    bool VSagEnabled = false;
+    TFlagWord VSagEnabled;
     QString VSagLevel; // %
     QString VSagHalfcycle;
-    bool VSwellEnabled = false;
+    TFlagWord VSwellEnabled;
     QString VSwellValue; // %
-    bool OverCurrentEnabled = false;
+    TFlagWord OverCurrentEnabled;
     QString OverCurrentValue; // %
     int WaveSamplingType = 0; // 0 64 points, 1 128 points
 };

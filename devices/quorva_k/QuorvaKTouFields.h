@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glbFlagWord.h"
 #include "glbHolidayCodes.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ struct TQuorvaKTouSettings {
     QString Weekend; // weekend day mask
     QString WeekendNo; // weekend schedule
     QString SpecialDayNo; // holidays in use
-    bool TOUEnable = false;
+    TFlagWord TOUEnable;
     bool ResetInitialization = false;
     int BalanceType = 0; // 0 end of month, 1 on BalanceTime
     QString BalanceTime; // "DD HH:MM:SS"
@@ -23,7 +24,7 @@ struct TQuorvaKTouSettings {
     std::array<QString, 12> TimeZone; // seasons, "MM-DD ID"
     std::array<std::array<QString, 14>, 14> DayTime; // [schedule][segment], "HH:MM TT"
     std::array<QString, 30> OfficialHoliday; // "MM-DD ID"
-    bool WeekendsAlternative = false; // from firmware "3.50"
+    TFlagWord WeekendsAlternative; // from firmware "3.50"
     std::array<QString, 12> ZoneWeekSetting; // "Zone"n"WeekSetting"
     std::array<QString, 12> ZoneWeekSchedule; // "Zone"n"WeekSchedule", "Su,Mo,Tu,We,Th,Fr,Sa"
 };
@@ -46,7 +47,7 @@ struct TQuorvaKTouDstSettings {
 // The ten-year holidays: year block k (0-9) holds Hiliday[k] ("Year"k"Hiliday"1..30, "MM-DD ID"),
 // YearSettings[k] and HolidayNum[k] (keys "YearSettings"k+1 and "HolidayNum"k+1).
 struct TQuorvaKTouHolidaySettings {
-    bool HoliSetEnable = false;
+    TFlagWord HoliSetEnable;
     QString HolidayStartYear;
     QString HolidayEndYear;
     std::array<std::array<QString, 30>, 10> Hiliday;

@@ -99,12 +99,12 @@ void TFrameQKF_WaveSettings::LoadSettings()
         ShowListIndex(ComboDI[k], w.DIWave[k]);
     EditRatedU->setText(w.RatedUWave);
     EditRatedI->setText(w.RatedIWave);
-    CheckVSag->setChecked(w.VSagEnabled);
+    ShowFlag(CheckVSag, w.VSagEnabled);
     EditSAGLevel->setText(w.VSagLevel);
     EditSAGHalfcycle->setText(w.VSagHalfcycle);
-    CheckVSwell->setChecked(w.VSwellEnabled);
+    ShowFlag(CheckVSwell, w.VSwellEnabled);
     EditVSwell->setText(w.VSwellValue);
-    CheckOverCurrent->setChecked(w.OverCurrentEnabled);
+    ShowFlag(CheckOverCurrent, w.OverCurrentEnabled);
     EditOverCurrent->setText(w.OverCurrentValue);
     ShowListIndex(ComboSamplingType, w.WaveSamplingType);
 }
@@ -116,12 +116,12 @@ void TFrameQKF_WaveSettings::StoreSettings()
         StoreListIndex(ComboDI[k]->currentIndex(), w.DIWave[k]);
     w.RatedUWave = EditRatedU->text();
     w.RatedIWave = EditRatedI->text();
-    w.VSagEnabled = CheckVSag->isChecked();
+    StoreFlag(CheckVSag, w.VSagEnabled);
     w.VSagLevel = EditSAGLevel->text();
     w.VSagHalfcycle = EditSAGHalfcycle->text();
-    w.VSwellEnabled = CheckVSwell->isChecked();
+    StoreFlag(CheckVSwell, w.VSwellEnabled);
     w.VSwellValue = EditVSwell->text();
-    w.OverCurrentEnabled = CheckOverCurrent->isChecked();
+    StoreFlag(CheckOverCurrent, w.OverCurrentEnabled);
     w.OverCurrentValue = EditOverCurrent->text();
     StoreListIndex(ComboSamplingType->currentIndex(), w.WaveSamplingType);
 }

@@ -137,9 +137,9 @@ void TFrameQKT_TOUSettings::LoadSettings()
     const TQuorvaKTouSettings& t = Form().TouSettings;
     TouPage::LoadFields(TextFields(), TouPage::DstIndexFields(*this, Form().TouDstSettings));
     ShowRadioPair(t.BalanceType, RadioButtonEndofMonth, RadioButtonSettingDay);
-    CheckTOUEnable->setChecked(t.TOUEnable);
+    ShowFlag(CheckTOUEnable, t.TOUEnable);
     CheckResetInitialization->setChecked(t.ResetInitialization);
-    CheckWeekendsAlternative->setChecked(t.WeekendsAlternative);
+    ShowFlag(CheckWeekendsAlternative, t.WeekendsAlternative);
     CheckDSTEnable->setChecked(Form().TouDstSettings.DSTEnable);
 }
 
@@ -154,7 +154,7 @@ void TFrameQKT_TOUSettings::StoreSettings()
     TouPage::StoreFields(TextFields(), TouPage::DstIndexFields(*this, Form().TouDstSettings));
     TQuorvaKTouSettings& t = Form().TouSettings;
     StoreGeneral(t);
-    t.WeekendsAlternative = CheckWeekendsAlternative->isChecked();
+    StoreFlag(CheckWeekendsAlternative, t.WeekendsAlternative);
     Form().TouDstSettings.DSTEnable = CheckDSTEnable->isChecked();
 }
 

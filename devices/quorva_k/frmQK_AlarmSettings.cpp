@@ -124,8 +124,8 @@ void TFrameQK_AlarmSettings::Build()
 void TFrameQK_AlarmSettings::LoadSettings()
 {
     const TQuorvaKAlarmSettings& a = Form().AlarmSettings;
-    CheckEnabledAlarm->setChecked(a.AlarmEnabled);
-    CheckEnabledAlarmFlashlight->setChecked(a.BacklightFlickerEnabled);
+    ShowFlag(CheckEnabledAlarm, a.AlarmEnabled);
+    ShowFlag(CheckEnabledAlarmFlashlight, a.BacklightFlickerEnabled);
     for (std::size_t k = 0; k < Rows.size(); ++k) {
         const TQuorvaKAlarmRule& rule = a.Rules[k];
         TRow& r = Rows[k];
@@ -152,8 +152,8 @@ void TFrameQK_AlarmSettings::LoadSettings()
 void TFrameQK_AlarmSettings::StoreSettings()
 {
     TQuorvaKAlarmSettings& a = Form().AlarmSettings;
-    a.AlarmEnabled = CheckEnabledAlarm->isChecked();
-    a.BacklightFlickerEnabled = CheckEnabledAlarmFlashlight->isChecked();
+    StoreFlag(CheckEnabledAlarm, a.AlarmEnabled);
+    StoreFlag(CheckEnabledAlarmFlashlight, a.BacklightFlickerEnabled);
     for (std::size_t k = 0; k < Rows.size(); ++k) {
         TQuorvaKAlarmRule& rule = a.Rules[k];
         const TRow& r = Rows[k];

@@ -342,8 +342,8 @@ TQuorvaKAlarmWords ConvertQuorvaKAlarmSettings(const TQuorvaKAlarmSettings& a, c
 {
     const QList<TKeyedDomain> d = QuorvaKAlarmDomains(in.Firmware);
     TQuorvaKAlarmWords w;
-    w.Global[0] = a.AlarmEnabled ? 1 : 0;
-    w.Global[1] = a.BacklightFlickerEnabled ? 1 : 0;
+    w.Global[0] = a.AlarmEnabled.Word;
+    w.Global[1] = a.BacklightFlickerEnabled.Word;
     for (int k = 0; k < QuorvaKAlarmRuleCount; ++k) {
         const TQuorvaKAlarmRule& r = a.Rules[static_cast<std::size_t>(k)];
         const int rule = k + 1;
@@ -408,8 +408,8 @@ QStringList QuorvaKAlarmRequests(const TQuorvaKAlarmWords& w)
 void DecodeQuorvaKAlarmWords(
     TQuorvaKAlarmSettings& a, const TQuorvaKFormatInputs& in, const std::array<std::uint16_t, 88>& words)
 {
-    a.AlarmEnabled = words[0] != 0;
-    a.BacklightFlickerEnabled = words[1] != 0;
+    a.AlarmEnabled = TFlagWord(words[0]);
+    a.BacklightFlickerEnabled = TFlagWord(words[1]);
     for (int k = 0; k < QuorvaKAlarmRuleCount; ++k) {
         TQuorvaKAlarmRule& r = a.Rules[static_cast<std::size_t>(k)];
         const auto bit = static_cast<std::uint16_t>(1u << k);

@@ -316,7 +316,7 @@ void DecodeQuorvaKPort2Protocol(TQuorvaKReply& reply)
 void DecodeQuorvaKBidiEnergy(TQuorvaKReply& reply)
 {
     TQuorvaKGeneralSettings& g = reply.Fields.GeneralSettings;
-    g.BidiEnergyEnabled = reply.Word(0) != 0;
+    g.BidiEnergyEnabled = TFlagWord(reply.Word(0));
     g.BidiEnergyEnergy1 = reply.Word(1);
     g.BidiEnergyEnergy2 = reply.Word(2);
     g.BidiEnergyEnergy3 = reply.Word(3);
@@ -333,14 +333,14 @@ void DecodeQuorvaKWaveformSettings(TQuorvaKReply& reply)
         w.DIWave[static_cast<std::size_t>(k)] = reply.Word(word) >> (2 * place) & 3;
     }
     w.RatedUWave = FieldNone::Text(reply.Word(3));
-    w.VSagEnabled = reply.Word(4) != 0;
+    w.VSagEnabled = TFlagWord(reply.Word(4));
     w.VSagLevel = FieldNone::Text(reply.Word(5));
     w.VSagHalfcycle = FieldNone::Text(reply.Word(6));
-    w.VSwellEnabled = reply.Word(7) != 0;
+    w.VSwellEnabled = TFlagWord(reply.Word(7));
     w.VSwellValue = FieldNone::Text(reply.Word(8));
     w.WaveSamplingType = reply.Word(9);
     w.RatedIWave = FieldNone::Text(reply.Word(10), FloatToStr(reply.Word(10) / 1000.0));
-    w.OverCurrentEnabled = reply.Word(11) != 0;
+    w.OverCurrentEnabled = TFlagWord(reply.Word(11));
     w.OverCurrentValue = FieldNone::Text(reply.Word(12));
 }
 

@@ -85,7 +85,7 @@ void DecodeQuorvaKTouGeneral(TQuorvaKReply& r)
     t.Weekend = TouBlocks::WeekendText(r.Word(4));
     t.WeekendNo = Decimal(r.Word(5));
     t.SpecialDayNo = Decimal(r.Word(6));
-    t.TOUEnable = r.Word(7) != 0;
+    t.TOUEnable = TFlagWord(r.Word(7));
     t.ResetInitialization = r.Word(8) == 1;
     t.BalanceType = r.Word(9);
     t.BalanceTime = TwoDigitText(r.Word(10)) + QLatin1Char(' ') + TwoDigitText(r.Word(11)) + QLatin1Char(':')
@@ -122,7 +122,7 @@ void DecodeQuorvaKTouDst(TQuorvaKReply& r)
 void DecodeQuorvaKTouWeekends(TQuorvaKReply& r)
 {
     TQuorvaKTouSettings& t = r.Fields.TouSettings;
-    t.WeekendsAlternative = r.Word(0) != 0;
+    t.WeekendsAlternative = TFlagWord(r.Word(0));
     for (int n = 0; n < 12; ++n) {
         const int base = 1 + 8 * n;
         t.ZoneWeekSetting[static_cast<std::size_t>(n)] = TouBlocks::WeekendText(r.Word(base));
@@ -136,8 +136,8 @@ void DecodeQuorvaKTouWeekends(TQuorvaKReply& r)
 void DecodeQuorvaKHolidayHeader(TQuorvaKReply& r)
 {
     TQuorvaKTouHolidaySettings& h = r.Fields.TouHolidaySettings;
-    h.HoliSetEnable = r.Word(0) != 0;
-    r.Fields.HolidayCodeButtonEnabled = h.HoliSetEnable;
+    h.HoliSetEnable = TFlagWord(r.Word(0));
+    r.Fields.HolidayCodeButtonEnabled = h.HoliSetEnable.On();
     h.HolidayStartYear = FieldNone::Text(r.Word(1));
     h.HolidayEndYear = FieldNone::Text(r.Word(2));
 }
@@ -289,7 +289,7 @@ std::array<std::uint16_t, 14> ConvertQuorvaKTouGeneral(const TQuorvaKTouSettings
     w[4] = TakeWord(d, QStringLiteral("Weekend"), t.Weekend);
     w[5] = TakeWord(d, QStringLiteral("WeekendNo."), t.WeekendNo);
     w[6] = TakeWord(d, QStringLiteral("SpecialDayNo."), t.SpecialDayNo);
-    w[7] = Flag(t.TOUEnable);
+    w[7] = t.TOUEnable.Word;
     w[8] = Flag(resetInitialization);
     w[9] = TakeItem(d, QStringLiteral("BalanceType"), t.BalanceType);
     Put(TakeBillingTime(d, QStringLiteral("BalanceTime"), t.BalanceTime), &w[10]);
@@ -333,7 +333,7 @@ TQuorvaKTouWords ConvertQuorvaKTouSettings(
 
     if (FirmwareFrom(firmware, "3.50")) {
         std::array<std::uint16_t, 97> weekends {};
-        weekends[0] = Flag(t.WeekendsAlternative);
+        weekends[0] = t.WeekendsAlternative.Word;
         for (int n = 0; n < 12; ++n) {
             const auto k = static_cast<std::size_t>(n);
             weekends[1 + 8 * k] = TakeWord(d, QStringLiteral("Zone%1WeekSetting").arg(n + 1), t.ZoneWeekSetting[k]);
@@ -409,7 +409,7 @@ QList<TKeyedDomain> QuorvaKHolidayDomains()
 std::array<std::uint16_t, 3> ConvertQuorvaKHolidayHeader(const TQuorvaKTouHolidaySettings& h)
 {
     const QList<TKeyedDomain> d = QuorvaKHolidayDomains();
-    return { Flag(h.HoliSetEnable), TakeWord(d, QStringLiteral("HolidayStartYear"), h.HolidayStartYear),
+    return { h.HoliSetEnable.Word, TakeWord(d, QStringLiteral("HolidayStartYear"), h.HolidayStartYear),
         TakeWord(d, QStringLiteral("HolidayEndYear"), h.HolidayEndYear) };
 }
 

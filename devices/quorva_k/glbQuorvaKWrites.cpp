@@ -317,7 +317,7 @@ TQuorvaKGeneralWords ConvertQuorvaKGeneralSettings(const TQuorvaKGeneralSettings
         }
         if (FirmwareFrom(firmware, "A.01")) {
             w.INValueType = item("INValueType", g.INValueType);
-            w.Bidi[0] = g.BidiEnergyEnabled ? 1 : 0;
+            w.Bidi[0] = g.BidiEnergyEnabled.Word;
             w.Bidi[1] = item("BidiEnergyEnergy1", g.BidiEnergyEnergy1);
             w.Bidi[2] = item("BidiEnergyEnergy2", g.BidiEnergyEnergy2);
             w.Bidi[3] = item("BidiEnergyEnergy3", g.BidiEnergyEnergy3);
@@ -528,14 +528,14 @@ std::array<std::uint16_t, 13> ConvertQuorvaKWaveformSettings(const TQuorvaKWavef
         words[static_cast<std::size_t>(at)] |= static_cast<std::uint16_t>(trigger << (2 * place));
     }
     words[3] = word("RatedUWave", w.RatedUWave);
-    words[4] = w.VSagEnabled ? 1 : 0;
+    words[4] = w.VSagEnabled.Word;
     words[5] = word("VSagLevel", w.VSagLevel);
     words[6] = word("VSagHalfcycle", w.VSagHalfcycle);
-    words[7] = w.VSwellEnabled ? 1 : 0;
+    words[7] = w.VSwellEnabled.Word;
     words[8] = word("VSwellValue", w.VSwellValue);
     words[9] = SettingsField::WordOf(Take(d, QStringLiteral("WaveSamplingType"), w.WaveSamplingType));
     words[10] = word("RatedIWave", w.RatedIWave);
-    words[11] = w.OverCurrentEnabled ? 1 : 0;
+    words[11] = w.OverCurrentEnabled.Word;
     words[12] = word("OverCurrentValue", w.OverCurrentValue);
     return words;
 }
@@ -620,6 +620,7 @@ QList<TDeviceExchange::TRegisterBits> QuorvaKSettingsFieldBits(const QString& fi
         { 0x1046, D::FlagWord(), 2 }, // alarms enabled, backlight flicker
         { 0x7804, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
         { 0x7807, D::FlagWord() }, // TOU enabled
+        { 0x7AEA, D::FlagWord() }, // ten-year holidays enabled
         { 0x7F00, D::FlagWord() }, // weekends alternative
         { 0x7F01, D::Reserved(TouBlocks::WeekendDays), 12, 8 }, // each season's weekend days
         { 0x8001, D::Reserved(0x0FFF) }, // DI waveform triggers, two bits each: six

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glbFlagWord.h"
 #include "glbHolidayCodes.h"
 #include "glbNetModule.h"
 #include "glbSettingsFileKeys.h"
@@ -51,7 +52,9 @@ struct TQuorvaPGeneralSettings3 {
     bool SealsClockandTOU = false;
     int DemandType = 0;
     QString DemandSubCycle;
-    bool WiringCheckEnabled = false;
+    // The meter's word for the wiring check on is 10.
+    static constexpr std::uint16_t WiringCheckOnWord = 10;
+    TFlagWord WiringCheckEnabled;
     QString WiringCheckPF;
     int WiringCheckLoadType = 0;
     QString Address2;
@@ -142,7 +145,7 @@ struct TQuorvaPTouSettings {
     QString Weekend;
     QString WeekendNo;
     QString SpecialDayNo;
-    bool TOUEnable = false;
+    TFlagWord TOUEnable;
     bool ResetInitialization = false;
     QString BalanceTime;
     QString FaultStatusWord; // shown only: never written, not in the settings file

@@ -108,7 +108,7 @@ void TFrameQP5_TOUSettings::LoadSettings()
     TouPage::LoadFields(TouPage::TouTextFields(*this, Form().TouSettings, Form().TouDstSettings),
         TouPage::DstIndexFields(*this, Form().TouDstSettings));
     SetRadioPair(t.BalanceType, *RadioButtonEndofMonth, *RadioButtonSettingDay);
-    CheckTOUEnable->setChecked(t.TOUEnable);
+    ShowFlag(CheckTOUEnable, t.TOUEnable);
     CheckResetInitialization->setChecked(t.ResetInitialization);
     CheckDSTEnable->setChecked(Form().TouDstSettings.DSTEnable);
 }

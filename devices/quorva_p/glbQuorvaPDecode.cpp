@@ -153,7 +153,7 @@ void DecodeGeneral3(TQuorvaPReply& r, TWords w)
     g3.Address2 = FieldNone::Text(w[39]);
     f.OutputSettings.Baudrate2 = Decimal(w[40]);
     f.OutputSettings.Parity2 = w[41];
-    g3.WiringCheckEnabled = w[42] != 0;
+    g3.WiringCheckEnabled = TFlagWord(w[42]);
     switch (w[43]) {
     case 'R':
         g3.WiringCheckLoadType = 0;

@@ -73,7 +73,7 @@ void DecodeGeneral(TQuorvaPFields& f, TWords w)
     t.Weekend = TouBlocks::WeekendText(w[4]);
     t.WeekendNo = Decimal(w[5]);
     t.SpecialDayNo = Decimal(w[6]);
-    t.TOUEnable = w[7] != 0;
+    t.TOUEnable = TFlagWord(w[7]);
     t.ResetInitialization = w[8] == 1;
     t.BalanceType = w[9];
     using TouText::TwoDigitText;
@@ -100,8 +100,8 @@ template <int First> void DecodeHolidays(TQuorvaPFields& f, TWords w)
 void DecodeHolidaySwitch(TQuorvaPFields& f, TWords w)
 {
     TQuorvaPTouHolidaySettings& h = f.TouHolidaySettings;
-    h.HoliSetEnable = w[0] != 0;
-    f.HolidayButtonEnabled = h.HoliSetEnable;
+    h.HoliSetEnable = TFlagWord(w[0]);
+    f.HolidayButtonEnabled = h.HoliSetEnable.On();
     h.HolidayStartYear = FieldNone::Text(w[1]);
     h.HolidayEndYear = FieldNone::Text(w[2]);
 }
@@ -285,7 +285,7 @@ std::array<std::uint16_t, 14> TouGeneralWords(const TQuorvaPTouSettings& t)
     w[4] = take.Text(t.Weekend, "Weekend");
     w[5] = take.Text(t.WeekendNo, "WeekendNo.");
     w[6] = take.Text(t.SpecialDayNo, "SpecialDayNo.");
-    w[7] = Flag(t.TOUEnable);
+    w[7] = t.TOUEnable.Word;
     w[8] = Flag(t.ResetInitialization);
     w[9] = take.Index(t.BalanceType, "BalanceType");
     Put(TouText::TakeBillingTime(take.Domains, QStringLiteral("BalanceTime"), t.BalanceTime), &w[10]);
@@ -387,7 +387,7 @@ QList<TKeyedDomain> HolidayDomains()
 std::array<std::uint16_t, 3> HolidayHeaderWords(const TQuorvaPTouHolidaySettings& h)
 {
     const QList<TKeyedDomain> d = HolidayDomains();
-    return { Flag(h.HoliSetEnable), WordOf(Take(DomainOf(d, QStringLiteral("HolidayStartYear")), h.HolidayStartYear)),
+    return { h.HoliSetEnable.Word, WordOf(Take(DomainOf(d, QStringLiteral("HolidayStartYear")), h.HolidayStartYear)),
         WordOf(Take(DomainOf(d, QStringLiteral("HolidayEndYear")), h.HolidayEndYear)) };
 }
 

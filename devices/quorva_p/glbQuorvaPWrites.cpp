@@ -284,12 +284,14 @@ QList<TDeviceExchange::TRegisterBits> SettingsFieldBits(const QString& firmware,
             { 0x03D0, D::Reserved(0x000F) }, // DI types: one bit for each of four inputs
             { 0x0804, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
             { 0x0807, D::FlagWord() }, // TOU enabled
+            { 0x0AEA, D::FlagWord() }, // ten-year holidays enabled
         };
     QList<D::TRegisterBits> bits = {
         { 0x100F, D::Reserved(0x001F) }, // seals: five
         { 0x1900, D::Reserved(0x000F) }, // DI types
         { 0x1124, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
         { 0x1127, D::FlagWord() }, // TOU enabled
+        { 0x112F, D::FlagWord() }, // ten-year holidays enabled
     };
     if (modelIndex != 3)
         bits += { { 0x1026, D::Reserved() }, { 0x102A, D::FlagWord() } }; // wiring check enabled (10 on)
@@ -351,9 +353,7 @@ QStringList GeneralRequests(const TQuorvaPFields& f, const TWriteState& s)
                << Write(0x1026,
                       { 0, t.Word("Address2", g3.Address2), t.Word("Baudrate2", f.OutputSettings.Baudrate2),
                           t.Index("Parity2", f.OutputSettings.Parity2) })
-               << Write(0x102A,
-                      { static_cast<std::uint16_t>(g3.WiringCheckEnabled ? 10 : 0), loadChar,
-                          t.Word("WiringCheckPF", g3.WiringCheckPF) });
+               << Write(0x102A, { g3.WiringCheckEnabled.Word, loadChar, t.Word("WiringCheckPF", g3.WiringCheckPF) });
     }
     if (s.ModelIndex == 1 || s.ModelIndex == 2)
         writes << Write(0x1080,

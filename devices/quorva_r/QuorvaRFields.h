@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTime>
 
+#include "glbFlagWord.h"
 #include "glbMain.h"
 
 #include <array>
@@ -57,7 +58,7 @@ struct TQuorvaREnergyFields {
     int PowerSCalculationMethod = 0;
     int EnergyFreezeMode = 0;
     double EnergyFreezeAssignedTime = 0.0;
-    bool EnabledTOU = false;
+    TFlagWord EnabledTOU;
     int TOUMonthlyBalanceMode = 0;
     QString TOUMonthlyBalanceAssignedDay;
     double TOUMonthlyBalanceAssignedTime = 0.0;
@@ -69,7 +70,7 @@ struct TQuorvaREnergyFields {
 
 // "TOUSeason<n>Sector<k>...".
 struct TQuorvaRTouSector {
-    bool Enabled = false;
+    TFlagWord Enabled;
     double FromTime = 0.0;
     double ToTime = 0.0;
     int Tariff = 0;
@@ -77,7 +78,7 @@ struct TQuorvaRTouSector {
 
 // "TOUSeason<n>...".
 struct TQuorvaRTouSeason {
-    bool Enabled = false;
+    TFlagWord Enabled;
     int FromMonth = 0;
     QString FromDay;
     double FromTime = 0.0;
@@ -98,12 +99,12 @@ struct TQuorvaRAlarmRule {
     bool ToDO2 = false;
     bool ToRO1 = false;
     bool ToRO2 = false;
-    bool CaptureWaveform = false;
+    TFlagWord CaptureWaveform;
 };
 
 struct TQuorvaRAlarmFields {
-    bool AlarmEnabled = false;
-    bool BacklightFlickerEnabled = false;
+    TFlagWord AlarmEnabled;
+    TFlagWord BacklightFlickerEnabled;
     std::array<TQuorvaRAlarmRule, 16> Rules;
     // "AlarmRule1And2" .. "AlarmRule15And16".
     std::array<bool, 8> RulePairs {};

@@ -79,6 +79,11 @@ void TFrameQRSettingsPage::BindCheck(QCheckBox* check, bool& field)
     Bind([check, &field] { check->setChecked(field); }, [check, &field] { field = check->isChecked(); });
 }
 
+void TFrameQRSettingsPage::BindCheck(QCheckBox* check, TFlagWord& field)
+{
+    Bind([check, &field] { check->setChecked(field.On()); }, [check, &field] { field.Tick(check->isChecked()); });
+}
+
 void TFrameQRSettingsPage::BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, int& field)
 {
     QRadioButton* first = pair.first;

@@ -60,6 +60,8 @@ protected:
     // `first`: the meter's word of the first item (1 for a list it counts from 1), as a held word shows.
     void BindIndex(QWidget* listOrRadioGroup, int& field, int first = 0);
     void BindCheck(QCheckBox* check, bool& field);
+    // A check box with a register of its own: the meter's word kept while the tick stays.
+    void BindCheck(QCheckBox* check, TFlagWord& field);
     void BindRadioPair(std::pair<QRadioButton*, QRadioButton*> pair, int& field);
     void BindTime(QTimeEdit* edit, double& field);
     // A date field; a zero date (none set) becomes 1 January 2000 in the field, on load and store.

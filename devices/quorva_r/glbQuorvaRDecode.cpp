@@ -16,6 +16,8 @@ struct TReply {
 
     TQuorvaRSettings& S() { return State.Settings; }
     int At(std::size_t k) const { return W[k]; }
+    // A check box's register: the meter's word kept.
+    TFlagWord Flag(std::size_t k) const { return TFlagWord(W[k]); }
     QString Text(std::size_t k) const { return QString::number(W[k]); }
     double Time(std::size_t k) const { return EncodeTimeValue(W[k], W[k + 1], W[k + 2]); }
     double Date(std::size_t k) const { return EncodeDateValue(W[k], W[k + 1], W[k + 2]); }
@@ -137,7 +139,7 @@ void DecodeDirections(TDecodeContext& c)
 void DecodeAlarmSwitches(TDecodeContext& c)
 {
     TQuorvaRAlarmFields& s = c.S().Alarm;
-    s.AlarmEnabled = c.At(0) != 0;
+    s.AlarmEnabled = c.Flag(0);
     static constexpr bool TQuorvaRAlarmRule::*Outputs[] = { &TQuorvaRAlarmRule::Enabled, &TQuorvaRAlarmRule::ToDO1,
         &TQuorvaRAlarmRule::ToDO2, &TQuorvaRAlarmRule::ToRO1, &TQuorvaRAlarmRule::ToRO2 };
     for (std::size_t k = 0; k < s.Rules.size(); ++k)
@@ -163,7 +165,7 @@ void DecodeTrendInterval(TDecodeContext& c)
 void DecodeEnergy(TDecodeContext& c)
 {
     TQuorvaREnergyFields& s = c.S().Energy;
-    s.EnabledTOU = c.At(0) != 0;
+    s.EnabledTOU = c.Flag(0);
     s.TOUMonthlyBalanceMode = c.At(3);
     s.TOUMonthlyBalanceAssignedDay = FieldNone::Text(c.At(4));
     s.TOUMonthlyBalanceAssignedTime = c.Time(5);
@@ -177,7 +179,7 @@ void DecodeEnergy(TDecodeContext& c)
 
 void DecodeBacklight(TDecodeContext& c)
 {
-    c.S().Alarm.BacklightFlickerEnabled = c.At(0) != 0;
+    c.S().Alarm.BacklightFlickerEnabled = c.Flag(0);
 }
 
 void DecodeEnergyModes(TDecodeContext& c)
@@ -195,7 +197,7 @@ void DecodeDemandSync(TDecodeContext& c)
 void DecodeSeason(TDecodeContext& c, int season)
 {
     TQuorvaRTouSeason& s = c.S().Tou.at(static_cast<std::size_t>(season - 1));
-    s.Enabled = c.At(0) != 0;
+    s.Enabled = c.Flag(0);
     s.FromMonth = c.At(1) - 1;
     s.FromDay = FieldNone::Text(c.At(2));
     s.FromTime = c.Time(3);
@@ -205,7 +207,7 @@ void DecodeSeason(TDecodeContext& c, int season)
     for (std::size_t k = 0; k < s.Sectors.size(); ++k) {
         const std::size_t b = 11 + 8 * k;
         TQuorvaRTouSector& sector = s.Sectors[k];
-        sector.Enabled = c.At(b) != 0;
+        sector.Enabled = c.Flag(b);
         sector.FromTime = c.Time(b + 1);
         sector.ToTime = c.Time(b + 4);
         sector.Tariff = c.At(b + 7);
@@ -223,7 +225,7 @@ void DecodeAlarmRules(TDecodeContext& c)
         rule.Operator = c.At(b + 1) - 1;
         rule.TargetValue = FormatAlarmTargetText(c.State.Ratios(), item, c.At(b + 2));
         rule.Delay = FormatDelay(c.At(b + 3));
-        rule.CaptureWaveform = c.At(b + 4) != 0;
+        rule.CaptureWaveform = c.Flag(b + 4);
     }
 }
 

@@ -87,7 +87,7 @@ public:
     {
         return Word(QLatin1String(key), field, plus);
     }
-    static std::uint16_t Flag(bool field) { return field ? 1 : 0; }
+    static std::uint16_t Flag(TFlagWord field) { return field.Word; }
     // Hour, minute and second of a time value, milliseconds dropped.
     static Words Time(double field)
     {

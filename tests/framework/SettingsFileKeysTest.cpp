@@ -20,6 +20,7 @@ struct TFields {
     QString Name = QStringLiteral("Feeder");
     int Wiring = 3;
     bool Enabled = true;
+    TFlagWord Capture { 3 };
     double Ratio = 2.5;
     double Tiny = 0.00002;
     double Start = 45000.0;
@@ -42,6 +43,7 @@ struct TFields {
         t.Add("Name", &Name);
         t.Add("Wiring", &Wiring);
         t.Add("Enabled", &Enabled);
+        t.Add("Capture", &Capture);
         t.Section(QStringLiteral("Inputs"));
         t.Add("Ratio", &Ratio, Rule::Ratio);
         t.Add("Tiny", &Tiny);
@@ -71,7 +73,7 @@ TEST_F(SettingsFileKeys, EveryRuleWritesItsFormInTableOrder)
     WriteSettingsFileKeys(ini, f.Keys());
     EXPECT_EQ(ini.ToText(),
         "[Meter]\r\nPassword=\r\nAddress=7\r\nTyped=\r\nModule=`9C9D\r\nPT1=400.5\r\nIPAddr=10.0.0.1\r\n"
-        "Name=Feeder\r\nWiring=3\r\nEnabled=1\r\n"
+        "Name=Feeder\r\nWiring=3\r\nEnabled=1\r\nCapture=3\r\n"
         "[Inputs]\r\nRatio=2.5\r\nTiny=0.00002\r\nStart.Date=45000\r\nDay=2024-02-29\r\nAt=13:05:09\r\n"
         "LogDay=2024-02-29\r\nLogTime=12:00:00\r\n");
 
@@ -92,7 +94,7 @@ TEST_F(SettingsFileKeys, ReadTakesEachRuleAndLeavesWhatTheFileLacks)
     TFields f;
     TSettingsFileKeysMissing missing;
     ReadSettingsFileKeys(ini, f.Keys());
-    EXPECT_EQ(missing.Keys, QStringList({ "Enabled", "Ratio", "Start.Date", "At", "LogDay", "LogTime" }));
+    EXPECT_EQ(missing.Keys, QStringList({ "Enabled", "Capture", "Ratio", "Start.Date", "At", "LogDay", "LogTime" }));
     EXPECT_EQ(f.Password, "1234") << "never read";
     EXPECT_EQ(f.Address, "7") << "never read";
     EXPECT_EQ(f.Typed, "pw") << "an empty value leaves it";
@@ -111,8 +113,8 @@ TEST_F(SettingsFileKeys, ReadTakesEachRuleAndLeavesWhatTheFileLacks)
     EXPECT_EQ(f.LogTime, 0.5);
     EXPECT_EQ(SettingsLoadedText({}), "Load the device settings successfully.");
     EXPECT_EQ(SettingsLoadedText(missing.Keys),
-        "The device settings were loaded, but the file does not hold 6 of their keys; those settings were left as "
-        "they are: Enabled, Ratio, Start.Date, At, LogDay, LogTime");
+        "The device settings were loaded, but the file does not hold 7 of their keys; those settings were left as "
+        "they are: Enabled, Capture, Ratio, Start.Date, At, LogDay, LogTime");
     QStringList many;
     for (int k = 1; k <= 25; ++k)
         many << QStringLiteral("K%1").arg(k);
@@ -155,6 +157,11 @@ TEST_F(SettingsFileKeys, CheckRefusesAValueNotOfItsKind)
     } cases[] = {
         { "Meter", "Wiring", "three", true },
         { "Meter", "Enabled", "yes", true },
+        // A flag's word: any word of the register, no more.
+        { "Meter", "Capture", "yes", true },
+        { "Meter", "Capture", "65536", true },
+        { "Meter", "Capture", "-1", true },
+        { "Meter", "Capture", "65535", false },
         { "Inputs", "Ratio", "2.5x", true },
         { "Inputs", "Start.Date", "soon", true },
         { "Inputs", "Day", "2024-02-30", true },
@@ -178,6 +185,29 @@ TEST_F(SettingsFileKeys, CheckRefusesAValueNotOfItsKind)
             EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("%1=%2").arg(c.Key, c.Value)));
         }
     }
+}
+
+// A check box with a register of its own keeps the meter's word through the file: written as the
+// word, read back as it; an older file's 0 and 1 read as before, an empty value is off.
+TEST_F(SettingsFileKeys, AFlagsWordGoesThroughTheFileAsItIs)
+{
+    for (const std::uint16_t word : { 0, 1, 2, 3, 10, 0xFFFF }) {
+        TFields out;
+        out.Capture = TFlagWord(word);
+        IniFile ini;
+        WriteSettingsFileKeys(ini, out.Keys());
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Meter"), QStringLiteral("Capture"), QString()), QString::number(word));
+        TFields back;
+        back.Capture = TFlagWord(7);
+        EXPECT_NO_THROW(CheckSettingsFileKeys(ini, back.Keys()));
+        ReadSettingsFileKeys(ini, back.Keys());
+        EXPECT_EQ(back.Capture.Word, word);
+    }
+    IniFile empty;
+    empty.WriteString(QStringLiteral("Meter"), QStringLiteral("Capture"), QString());
+    TFields f;
+    ReadSettingsFileKeys(empty, f.Keys());
+    EXPECT_EQ(f.Capture.Word, 0);
 }
 
 TEST_F(SettingsFileKeys, DomainsAreCheckedForKeysThatAreRead)

@@ -323,7 +323,8 @@ TEST_F(RuntimeDevice, ABroadcastsEndMovesTheStatusOnlyWhereTheRuleSaysSo)
 }
 
 // A settings write changes only the bits its fields hold: the rest of each register goes back as
-// the meter holds it, a flag that is on keeps the meter's word, a date of none the meter's zero; a
+// the meter holds it, a flag's word is its field's (the meter's own as read, or a file's), a date of
+// none the meter's zero; a
 // register no read brought is read first, and one the meter will not give keeps the builder's word.
 TEST_F(RuntimeDevice, ASettingsWriteKeepsWhatNoFieldHolds)
 {
@@ -356,9 +357,11 @@ TEST_F(RuntimeDevice, ASettingsWriteKeepsWhatNoFieldHolds)
         QList<std::uint16_t> Built;
         QList<std::uint16_t> Meter;
     } cases[] = {
-        // The builder's words of an untouched page: the field bits as read, the flag on (1), the
-        // date of none as 1 January 2000.
-        { "untouched", 0x40, { 0x0005, 1, 0, 7, 0x0001, 0x0112 }, { 0x00E5, 3, 0x33, 7, 0, 0x0012 } },
+        // The builder's words of an untouched page: the field bits as read, the flag's word as read,
+        // the date of none as 1 January 2000.
+        { "untouched", 0x40, { 0x0005, 3, 0, 7, 0x0001, 0x0112 }, { 0x00E5, 3, 0x33, 7, 0, 0x0012 } },
+        // A file's word for the flag goes over the meter's other one.
+        { "the flag's word from a file", 0x41, { 5 }, { 5 } },
         { "each field changed", 0x40, { 0x000A, 0, 0, 8, 0x1803, 0x0409 }, { 0x00EA, 0, 0x33, 8, 0x1803, 0x0409 } },
         { "the flag ticked again", 0x41, { 1 }, { 1 } },
         { "a register no read brought", 0x50, { 0x0034 }, { 0xAB34 } },

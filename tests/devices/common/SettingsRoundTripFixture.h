@@ -750,7 +750,8 @@ TYPED_TEST_P(SettingsRoundTrip, EveryChoiceHoldsTheMetersWord)
 // writes (taken from what reached the meter); in each, the meter then holds its own words where
 // the family says a field holds less than the word: reserved bits and registers set, flags at 3
 // and then 2, dates of none as zero. The real window reads the meter, and a Send All of the meter's
-// own export writes back exactly the words the meter held.
+// own export writes back exactly the words the meter held. The export of the untouched pages taken
+// to a meter holding 0 in every flag writes each flag's word (the file holds the word, not 1).
 template <class Rig> class SettingsOwnWords : public SettingsRoundTrip<Rig> {
 protected:
     // The blocks the family's Send All writes, by start register, taken from what reached the meter
@@ -978,6 +979,7 @@ TYPED_TEST_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds)
     TypeParam::Create(*this);
     FormatSettingsOverride neutral { FormatSettings() };
     auto& form = *this->Form;
+    const TDeviceExchange& device = form;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("meter.pmt"));
     const auto sendOwnExport = [&](const QMap<int, std::uint16_t>& read) {
@@ -998,9 +1000,42 @@ TYPED_TEST_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds)
         const QStringList differences = sendOwnExport(read);
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
         this->Asked->ClearAsked();
-        std::printf("[ own words ] %s: %d blocks, %d registers; unusual words: %s\n  blocks: %s\n", TypeParam::Name,
-            static_cast<int>(blocks.size()), registers, qPrintable(unusual.join(QLatin1Char(' '))),
-            qPrintable(this->BlockList(blocks)));
+
+        // The meter's words again, every settings page opened and left untouched, and the export
+        // taken to a meter that holds 0 in every flag the family's table names: each flag goes out
+        // as the word the first meter held (the file holds it, not 1). The other words are the
+        // check above's.
+        this->ReadSettings();
+        EXPECT_FALSE(this->WalkSettingsPages().isEmpty());
+        form.ExportSettingsFile(file, false);
+        QList<int> flags;
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            if (!this->Kept(it.key()) && device.FieldBitsOf(static_cast<std::uint16_t>(it.key())).Flag) {
+                flags << it.key();
+                this->Sim.SetHolding(5, it.key(), std::uint16_t { 0 });
+            }
+        this->ReadSettings();
+        EXPECT_TRUE(TDeviceFormRef::Of(&form).ImportSettingsFile(file));
+        TypeParam::Answer(*this);
+        QMap<int, std::uint16_t> flagWords;
+        for (const SimWrite& w : this->SendAll())
+            for (int k = 0; k < w.Values.size(); ++k)
+                if (flags.contains(w.Start + k))
+                    flagWords.insert(w.Start + k, w.Values.at(k));
+        QStringList fromFile;
+        for (const int r : std::as_const(flags))
+            if (!flagWords.contains(r) || flagWords.value(r) != read.value(r))
+                fromFile << QStringLiteral("%1: held %2, written %3")
+                                .arg(r, 4, 16, QLatin1Char('0'))
+                                .arg(read.value(r))
+                                .arg(flagWords.contains(r) ? QString::number(flagWords.value(r))
+                                                           : QStringLiteral("nothing"));
+        EXPECT_TRUE(fromFile.isEmpty()) << "the untouched pages' export on a meter holding 0 in every flag:\n"
+                                        << fromFile.join(QLatin1Char('\n')).toStdString();
+        this->Asked->ClearAsked();
+        std::printf("[ own words ] %s: %d blocks, %d registers, %d flags; unusual words: %s\n  blocks: %s\n",
+            TypeParam::Name, static_cast<int>(blocks.size()), registers, static_cast<int>(flags.size()),
+            qPrintable(unusual.join(QLatin1Char(' '))), qPrintable(this->BlockList(blocks)));
     }
 }
 

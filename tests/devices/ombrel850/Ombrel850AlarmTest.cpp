@@ -38,7 +38,7 @@ TEST_F(Ombrel850Alarm, PageReadsDecodeTheMetersChannels)
     Form->QueuePageReads();
     Drain();
     const TOmbrel850AlarmSettings& a = Form->AlarmSettings;
-    EXPECT_TRUE(a.AlarmEnabled);
+    EXPECT_TRUE(a.AlarmEnabled.On());
     EXPECT_TRUE(a.EnabledAlarmCh[0]);
     EXPECT_FALSE(a.EnabledAlarmCh[1]);
     EXPECT_EQ(Form->AlarmItemIndex[0], 9);
@@ -64,7 +64,7 @@ TEST_F(Ombrel850Alarm, PageReadsDecodeTheMetersChannels)
     Feed(0x105B, QVector<std::uint16_t>(49, 1));
     Feed(0x082B, { 0, 0, 0 });
     EXPECT_EQ(Form->AlarmItemIndex[0], 200);
-    EXPECT_TRUE(a.AlarmEnabled);
+    EXPECT_TRUE(a.AlarmEnabled.On());
 }
 
 TEST_F(Ombrel850Alarm, WriteReachesTheMeterAndReadsBack)
@@ -73,7 +73,7 @@ TEST_F(Ombrel850Alarm, WriteReachesTheMeterAndReadsBack)
     Create(2, AlarmPage);
     Identify();
     const QString frequency = MonitorParameterName(2, 0, false);
-    Form->AlarmSettings.AlarmEnabled = true;
+    Form->AlarmSettings.AlarmEnabled = TFlagWord(1);
     SetChannel(1, true, 0, frequency, 0, "50", "0", 0);
     SetChannel(3, true, 2, "Watt Total (Pred.)", 2, "-5 %", "100", 2);
     SetChannel(10, true, 0, frequency, 1, "49", "30000", 1);

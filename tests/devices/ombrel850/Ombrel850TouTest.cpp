@@ -101,7 +101,7 @@ TEST_F(Ombrel850Tou, BlocksDecodeAndTheWriteGoesBackWhole)
     EXPECT_EQ(t.DayTime[0][0], "00:00 01");
     EXPECT_EQ(t.OfficialHoliday[0], "12-25 01");
     EXPECT_TRUE(t.WKSat && t.WKSun && !t.WKMon && !t.WKFri) << "0x3E: Saturday and Sunday";
-    EXPECT_TRUE(t.TOUEnable);
+    EXPECT_TRUE(t.TOUEnable.On());
     EXPECT_EQ(Form->TouDstSettings.DSTStartMonth1, 2);
     EXPECT_EQ(Form->TouDstSettings.DSTEndWeekNum2, 0);
 
@@ -256,7 +256,7 @@ TEST_F(Ombrel850Tou, HolidayBlocksDecodeAndTheWriteGoesBackWhole)
 {
     ReadHolidayPage();
     const TOmbrel850TouHolidaySettings& h = Form->TouHolidaySettings;
-    EXPECT_TRUE(h.HoliSetEnable);
+    EXPECT_TRUE(h.HoliSetEnable.On());
     EXPECT_TRUE(Form->HoliSetButtonEnabled);
     EXPECT_EQ(h.HolidayStartYear, "2024");
     EXPECT_EQ(h.Years[0].Hiliday[0], "12-25 03");
@@ -383,10 +383,10 @@ TEST_F(Ombrel850Tou, HolidayRepliesOfAnotherLengthAreNotDecoded)
     EXPECT_EQ(Form->TouHolidaySettings.Years[3].YearSettings, before.Years[3].YearSettings);
     // Register 0 of 0x4100 sets the enable flag and the dialog button together.
     Feed(0x4100, { 0, 2030, 2031 });
-    EXPECT_FALSE(Form->TouHolidaySettings.HoliSetEnable);
+    EXPECT_FALSE(Form->TouHolidaySettings.HoliSetEnable.On());
     EXPECT_FALSE(Form->HoliSetButtonEnabled);
     Feed(0x4100, { 2, 2030, 2031 });
-    EXPECT_TRUE(Form->TouHolidaySettings.HoliSetEnable);
+    EXPECT_TRUE(Form->TouHolidaySettings.HoliSetEnable.On());
     EXPECT_TRUE(Form->HoliSetButtonEnabled);
 }
 

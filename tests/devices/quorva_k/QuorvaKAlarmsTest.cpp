@@ -145,7 +145,7 @@ protected:
 TEST_F(QuorvaKAlarmWrite, ExactRequestsAndReadBackThroughTheMeter)
 {
     TQuorvaKAlarmSettings& a = Form->AlarmSettings;
-    a.AlarmEnabled = true;
+    a.AlarmEnabled = TFlagWord(1);
     a.Rules[15].Enabled = true;
     a.Rules[15].ToDO[2] = true;
     a.And[7] = true;
@@ -188,7 +188,7 @@ TEST_F(QuorvaKAlarmWrite, ExactRequestsAndReadBackThroughTheMeter)
     for (int w = 0; w < 88; ++w)
         block += Sim.Holding(5, 0x1046 + w);
     Form->RegistersReceived(0x1046, block);
-    EXPECT_TRUE(a.AlarmEnabled);
+    EXPECT_TRUE(a.AlarmEnabled.On());
     for (int k = 0; k < 16; ++k)
         EXPECT_EQ(a.Rules[static_cast<std::size_t>(k)].Enabled, k == 15);
     EXPECT_TRUE(a.And[7]);

@@ -225,7 +225,7 @@ TEST(QuorvaKGeneral, SmallerGeneralBlocks)
     EXPECT_EQ(g.RatedLoadWatt, "1200");
     EXPECT_EQ(g.LoadPercentage, 1);
     d.Feed(0x1680, { 1, 2, 5, 12, 28, 1 });
-    EXPECT_TRUE(g.BidiEnergyEnabled);
+    EXPECT_TRUE(g.BidiEnergyEnabled.On());
     EXPECT_EQ(g.BidiEnergyEnergy1, 2);
     EXPECT_EQ(g.BidiEnergyEnergy2, 5);
     EXPECT_EQ(g.BidiEnergyEnergy3, 12);

@@ -64,7 +64,7 @@ protected:
         g.CT41 = "100";
         g.CT42 = "1";
         g.INValueType = 1;
-        g.BidiEnergyEnabled = true;
+        g.BidiEnergyEnabled = TFlagWord(1);
         g.BidiEnergyEnergy1 = 1;
         g.BidiEnergyEnergy2 = 5;
         g.BidiEnergyEnergy3 = 9;

@@ -84,6 +84,8 @@ protected:
                                                                 : QStringLiteral("text %1").arg(n);
             else if (auto* b = std::get_if<bool*>(&k.Field))
                 **b = n % 2 == 1;
+            else if (auto* flag = std::get_if<TFlagWord*>(&k.Field))
+                **flag = TFlagWord(static_cast<std::uint16_t>(n % 4)); // a meter's 2 and 3 as well
             else if (auto* i = std::get_if<int*>(&k.Field))
                 **i = n % 7;
             else if (auto* d = std::get_if<double*>(&k.Field))
@@ -174,7 +176,7 @@ TEST_F(QuorvaKSettingsFile, TheModelsSectionOtherFamiliesAndTheInputColumns)
     EXPECT_EQ(Form->GeneralSettings.Address, "11") << "the address the device is polled at, never the file's";
     EXPECT_EQ(Form->GeneralSettings.Baudrate, "");
     EXPECT_EQ(Form->IOModuleSettings.Sets[0].A.DIType[0], 1);
-    EXPECT_FALSE(Form->AlarmSettings.AlarmEnabled);
+    EXPECT_FALSE(Form->AlarmSettings.AlarmEnabled.On());
     EXPECT_EQ(Form->NetModuleSettings.MNet_ModbusPort, "");
     EXPECT_EQ(Form->DataLogItems[0], TextToItemList(Form->DataLogSettings[0].DataLogSet)) << "log groups are taken";
     EXPECT_EQ(Form->TouSettings.YearTimeZoneNo, "3");

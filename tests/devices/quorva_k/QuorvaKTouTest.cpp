@@ -58,7 +58,7 @@ TEST_F(QuorvaKTouLogic, BlocksDecodeByStartAndExactCount)
     EXPECT_EQ(t.DailyMeterNo, "3");
     EXPECT_EQ(t.DailyNo, "4");
     EXPECT_EQ(t.TariffNo, "1");
-    EXPECT_TRUE(t.TOUEnable) << "any word but 0 is on; a write puts the meter's own word back";
+    EXPECT_TRUE(t.TOUEnable.On()) << "any word but 0 is on; a write puts the meter's own word back";
     EXPECT_TRUE(t.ResetInitialization);
     EXPECT_EQ(t.BalanceTime, "31 23:59:59");
     EXPECT_EQ(t.FaultStatusWord, "0208");
@@ -81,12 +81,12 @@ TEST_F(QuorvaKTouLogic, BlocksDecodeByStartAndExactCount)
     for (int d = 0; d < 7; ++d)
         weekends[10 + d] = static_cast<std::uint16_t>(d + 1);
     Feed(0x7F00, weekends);
-    EXPECT_TRUE(t.WeekendsAlternative);
+    EXPECT_TRUE(t.WeekendsAlternative.On());
     EXPECT_EQ(t.ZoneWeekSetting[1], "65");
     EXPECT_EQ(t.ZoneWeekSchedule[1], "01,02,03,04,05,06,07");
 
     Feed(0x7AEA, { 2, 2024, 2033 });
-    EXPECT_TRUE(Form->TouHolidaySettings.HoliSetEnable);
+    EXPECT_TRUE(Form->TouHolidaySettings.HoliSetEnable.On());
     EXPECT_TRUE(Form->HolidayCodeButtonEnabled);
     EXPECT_EQ(Form->TouHolidaySettings.HolidayEndYear, "2033");
     QVector<std::uint16_t> year(92, 0);
@@ -230,7 +230,7 @@ TEST_F(QuorvaKTouLogic, HolidayWriteChecksTheSpanAndSendsTheTableWithTheVendorWr
     }
     h.HolidayStartYear = "2020";
     h.HolidayEndYear = "2029";
-    h.HoliSetEnable = true;
+    h.HoliSetEnable = TFlagWord(1);
     h.Hiliday[1][29] = "7-4 3";
     h.YearSettings[1] = "2021";
     THolidayCodeRows& codes = Form->HolidayCodes;
@@ -308,7 +308,7 @@ TEST(QuorvaKTouFile, KeysInTheFilesOrderAndBackAgain)
 {
     TQuorvaKTouFields f;
     f.TouSettings.YearTimeZoneNo = "2";
-    f.TouSettings.TOUEnable = true;
+    f.TouSettings.TOUEnable = TFlagWord(1);
     f.TouSettings.BalanceType = 1;
     f.TouSettings.DayTime[13][13] = "23:59 03";
     f.TouSettings.ZoneWeekSchedule[11] = "01,02,03,04,05,06,07";
@@ -346,7 +346,7 @@ TEST(QuorvaKTouFile, KeysInTheFilesOrderAndBackAgain)
     ReadQuorvaKTouSettingsFile(ini, back);
     EXPECT_EQ(back.TouSettings.DayTime[13][13], "23:59 03");
     EXPECT_EQ(back.TouSettings.ZoneWeekSchedule[11], "01,02,03,04,05,06,07");
-    EXPECT_TRUE(back.TouSettings.TOUEnable);
+    EXPECT_TRUE(back.TouSettings.TOUEnable.On());
     EXPECT_EQ(back.TouSettings.BalanceType, 1);
     EXPECT_EQ(back.TouSettings.FaultStatusWord, "");
     EXPECT_EQ(back.TouDstSettings.DSTStartMonth1, 2);

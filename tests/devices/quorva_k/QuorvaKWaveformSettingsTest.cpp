@@ -82,17 +82,17 @@ TEST(QuorvaKWaveformSettings, DecodingTheBlocks)
     for (int t : w.DIWave)
         EXPECT_EQ(t, 3);
     EXPECT_EQ(w.RatedUWave, "230");
-    EXPECT_TRUE(w.VSagEnabled); // any word but 0 is on
+    EXPECT_EQ(w.VSagEnabled.Word, 2); // any word but 0 is on, and kept
     EXPECT_EQ(w.VSagLevel, "85");
     EXPECT_EQ(w.VSagHalfcycle, "10");
-    EXPECT_TRUE(w.VSwellEnabled);
+    EXPECT_TRUE(w.VSwellEnabled.On());
     EXPECT_EQ(w.VSwellValue, "120");
     EXPECT_EQ(w.WaveSamplingType, 1);
     EXPECT_EQ(w.RatedIWave, "1.001");
-    EXPECT_TRUE(w.OverCurrentEnabled);
+    EXPECT_TRUE(w.OverCurrentEnabled.On());
     EXPECT_EQ(w.OverCurrentValue, "130");
-    // The builder writes 1 for on; the write puts the meter's own on word (2) back in its place.
-    EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[4], 1);
+    // The builder writes the meter's own on word.
+    EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[4], 2);
     EXPECT_EQ(ConvertQuorvaKWaveformSettings(w)[10], 1001);
 
     const std::uint16_t module[3] = { 2, 3, 0xFFFB };
@@ -127,7 +127,7 @@ TEST_F(QuorvaKWaveformWrite, BothGroupsReachTheMeterAndReadBack)
     w = SomeWaveform();
     w.DIWave.fill(3);
     w.RatedIWave = "2.5";
-    w.VSwellEnabled = true;
+    w.VSwellEnabled = TFlagWord(1);
     w.WaveSamplingType = 1;
     Form->WriteWaveformSettings();
     TQuorvaKWirelessTempSettings& t = Form->WirelessTempSettings;
@@ -150,7 +150,7 @@ TEST_F(QuorvaKWaveformWrite, BothGroupsReachTheMeterAndReadBack)
     EXPECT_EQ(w.DIWave[13], 3);
     EXPECT_EQ(w.RatedIWave, "2.5");
     EXPECT_EQ(w.RatedUWave, "220");
-    EXPECT_TRUE(w.VSwellEnabled);
+    EXPECT_TRUE(w.VSwellEnabled.On());
     EXPECT_EQ(w.WaveSamplingType, 1);
     EXPECT_EQ(t.WTUpdateInterval, "2");
     EXPECT_EQ(t.WTAlarmUpdateInterval, "3");

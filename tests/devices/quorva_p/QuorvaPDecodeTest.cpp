@@ -93,7 +93,7 @@ TEST_F(QuorvaPDecode, GeneralBlocksOfBothMaps)
                 EXPECT_FALSE(f.GeneralSettings3.SealsCommCh2);
                 EXPECT_TRUE(f.GeneralSettings3.SealsDeviceRunTime);
                 EXPECT_TRUE(f.GeneralSettings3.SealsClockandTOU);
-                EXPECT_TRUE(f.GeneralSettings3.WiringCheckEnabled);
+                EXPECT_TRUE(f.GeneralSettings3.WiringCheckEnabled.On());
                 EXPECT_EQ(f.GeneralSettings3.WiringCheckLoadType, 1);
                 EXPECT_EQ(f.GeneralSettings3.WiringCheckPF, "-1.000");
             } },
@@ -101,7 +101,7 @@ TEST_F(QuorvaPDecode, GeneralBlocksOfBothMaps)
             Block(45, { { 4, 4 }, { 42, 1 }, { 43, 'X' } }),
             [](const TFormQuorvaP5Form& f) {
                 EXPECT_FALSE(f.LineToLineWiring);
-                EXPECT_TRUE(f.GeneralSettings3.WiringCheckEnabled) << "any word but 0 is on";
+                EXPECT_TRUE(f.GeneralSettings3.WiringCheckEnabled.On()) << "any word but 0 is on";
                 EXPECT_EQ(f.GeneralSettings3.WiringCheckLoadType, 'X') << "the meter's own code, held";
             } },
         { "the meter's none of a load type", "3.01", 2, false, 0, 0x1000, Block(45, { { 4, 4 }, { 43, 0 } }),

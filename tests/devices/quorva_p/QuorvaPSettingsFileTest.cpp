@@ -143,7 +143,7 @@ TEST_F(QuorvaPSettingsFile, LoadingRules)
     EXPECT_EQ(Form->GeneralSettings.VoltageWiring, 4);
     EXPECT_EQ(Form->GeneralSettings.CurrentWiring, 2);
     EXPECT_EQ(Form->GeneralSettings.Parity, 3);
-    EXPECT_FALSE(Form->TouSettings.TOUEnable) << "an empty flag reads as false";
+    EXPECT_FALSE(Form->TouSettings.TOUEnable.On()) << "an empty flag reads as false";
     EXPECT_TRUE(Form->TouDstSettings.DSTEnable);
     EXPECT_EQ(Form->GeneralSettings.CT1, "200") << "a missing key leaves its setting as it was";
     EXPECT_EQ(Form->NetModuleSettings.MNet_IPAddr, "        1.2.3.4");

@@ -288,7 +288,7 @@ TEST_F(QuorvaPTouPages, HolidayRulesGeneratedInTheDialogAreSentAndReadBack)
     EXPECT_EQ(Form->HolidayCodes.ActualDate[1], "07/04/2025");
 
     // The flag survives a rebuild of the page; the box comes from the meter.
-    Form->TouHolidaySettings.HoliSetEnable = false;
+    Form->TouHolidaySettings.HoliSetEnable = TFlagWord();
     Form->HolidayButtonEnabled = true;
     Win()->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(Win()->TreeViewSettings, "TOU"));
     Win()->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(Win()->TreeViewSettings, "TOU Holiday"));

@@ -22,7 +22,7 @@ void FillTou(TFormQuorvaP5Form& f)
     t.Weekend = "65";
     t.WeekendNo = "2";
     t.SpecialDayNo = "1";
-    t.TOUEnable = true;
+    t.TOUEnable = TFlagWord(1);
     t.ResetInitialization = false;
     t.BalanceType = 1;
     t.BalanceTime = "01 00:00:00";
@@ -66,7 +66,7 @@ void FillTou(TFormQuorvaP5Form& f)
 void FillHolidays(TFormQuorvaP5Form& f, const char* start, const char* end)
 {
     TQuorvaPTouHolidaySettings& h = f.TouHolidaySettings;
-    h.HoliSetEnable = true;
+    h.HoliSetEnable = TFlagWord(1);
     h.HolidayStartYear = start;
     h.HolidayEndYear = end;
     for (std::size_t k = 0; k < 10; ++k) {
@@ -137,7 +137,7 @@ TEST_F(QuorvaPTou, BlocksDecodeByStartAndExactCountInBothMaps)
     EXPECT_EQ(Form->TouSettings.YearTimeZoneNo, "12");
     EXPECT_EQ(Form->TouSettings.BalanceTime, "01 00:00:00");
     EXPECT_EQ(Form->TouSettings.FaultStatusWord, "000A");
-    EXPECT_TRUE(Form->TouSettings.TOUEnable) << "the meter's 2 is on, and a write puts it back as it came";
+    EXPECT_TRUE(Form->TouSettings.TOUEnable.On()) << "the meter's 2 is on, and a write puts it back as it came";
     EXPECT_TRUE(Form->TouSettings.ResetInitialization);
     EXPECT_EQ(Form->TouSettings.BalanceType, 1);
     FeedWords(0x0800, 14, { { 0, 7 } });
@@ -169,11 +169,11 @@ TEST_F(QuorvaPTou, BlocksDecodeByStartAndExactCountInBothMaps)
     // The holiday switch sets the dialog button's flag with it.
     Form->HolidayButtonEnabled = true;
     FeedWords(0x112F, 3, { { 0, 0 }, { 1, 2024 }, { 2, 2033 } });
-    EXPECT_FALSE(Form->TouHolidaySettings.HoliSetEnable);
+    EXPECT_FALSE(Form->TouHolidaySettings.HoliSetEnable.On());
     EXPECT_FALSE(Form->HolidayButtonEnabled);
     EXPECT_EQ(Form->TouHolidaySettings.HolidayEndYear, "2033");
     FeedWords(0x0AEA, 3, { { 0, 5 } });
-    EXPECT_TRUE(Form->TouHolidaySettings.HoliSetEnable);
+    EXPECT_TRUE(Form->TouHolidaySettings.HoliSetEnable.On());
     EXPECT_TRUE(Form->HolidayButtonEnabled);
 }
 

@@ -35,7 +35,7 @@ void FillGeneral(TFormQuorvaP5Form& f)
     g3.DemandType = 2;
     g3.DemandSubCycle = "1";
     g3.Address2 = "3";
-    g3.WiringCheckEnabled = true;
+    g3.WiringCheckEnabled = TFlagWord(10);
     g3.WiringCheckLoadType = 0;
     g3.WiringCheckPF = "-0.5";
     g3.RatedU = "220";

@@ -209,7 +209,7 @@ TEST_F(QuorvaRMorePages, TheR5AlarmPageHidesItsWaveformPanelsAndStillSendsTheirF
     EXPECT_FALSE(page->findChild<QWidget*>("CheckEnabledAlarmWave16")->isVisibleTo(page));
     for (std::size_t d = 0; d < 4; ++d)
         Form->Settings.Alarm.DITriggerWaveformCapture[d] = d == 1 ? 3 : 0;
-    Form->Settings.Alarm.Rules[0].CaptureWaveform = true;
+    Form->Settings.Alarm.Rules[0].CaptureWaveform = TFlagWord(1);
     page->LoadSettings();
     Asked->Answer(PromptAnswer::Yes);
     Click("ButtonSetAlarmSettings");

@@ -195,7 +195,7 @@ TEST_F(QuorvaRForm, ATimeNoClockHoldsStopsTheDecodingAndStillReachesTheWindow)
     Create(4, 47);
     QList<std::uint16_t> season = Block(0x1086, 75);
     Feed(0x1086, season);
-    ASSERT_TRUE(Form->Settings.Tou[0].Sectors[0].Enabled);
+    ASSERT_TRUE(Form->Settings.Tou[0].Sectors[0].Enabled.On());
     season[11] = 0; // sector 1 off ...
     season[12] = 24; // ... and an hour of 24 in its start time
     season[19] = 0;
@@ -204,7 +204,7 @@ TEST_F(QuorvaRForm, ATimeNoClockHoldsStopsTheDecodingAndStillReachesTheWindow)
     ASSERT_EQ(Asked->Asked().size(), 1);
     EXPECT_EQ(Asked->Asked()[0].Caption, "Conversion Error");
     EXPECT_EQ(Asked->Asked()[0].Text, "Invalid argument to time/date encode");
-    EXPECT_FALSE(Form->Settings.Tou[0].Sectors[0].Enabled) << "set before the bad time";
+    EXPECT_FALSE(Form->Settings.Tou[0].Sectors[0].Enabled.On()) << "set before the bad time";
     EXPECT_DOUBLE_EQ(Form->Settings.Tou[0].Sectors[7].ToTime, 0.0);
     EXPECT_EQ(CurrentWindow->Registers.last(), std::make_pair(std::uint16_t(0x1086), 75));
     EXPECT_EQ(Form->ErrorCount, 0);

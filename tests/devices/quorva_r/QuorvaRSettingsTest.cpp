@@ -606,6 +606,8 @@ TEST_F(QuorvaRSettingsFile, ARoundTripRestoresAllButAddressAndKeepsForeignSectio
             EXPECT_EQ(**text, *std::get<QString*>(before.at(k).Field)) << key.Key.toStdString();
         else if (const auto* number = std::get_if<int*>(&key.Field))
             EXPECT_EQ(**number, *std::get<int*>(before.at(k).Field)) << key.Key.toStdString();
+        else if (const auto* flag = std::get_if<TFlagWord*>(&key.Field))
+            EXPECT_EQ((*flag)->Word, std::get<TFlagWord*>(before.at(k).Field)->Word) << key.Key.toStdString();
         else
             EXPECT_EQ(*std::get<bool*>(key.Field), *std::get<bool*>(before.at(k).Field)) << key.Key.toStdString();
     }
@@ -626,7 +628,7 @@ TEST_F(QuorvaRSettingsFile, ImportKeepsWhatTheFileLacksReadsCaseBlindKeysAndRefu
     ASSERT_TRUE(Form->ImportSettingsFile(partial));
     EXPECT_EQ(Form->Settings.General.CT1, "500");
     EXPECT_EQ(Form->Settings.DigitalIO.DOType, 1) << "a missing key leaves its setting as it was";
-    EXPECT_TRUE(Form->Settings.Energy.EnabledTOU);
+    EXPECT_TRUE(Form->Settings.Energy.EnabledTOU.On());
     EXPECT_DOUBLE_EQ(Form->Settings.VoltageEligibility.VoltageEligibilityClearAssignedDate, 36526.0);
     EXPECT_DOUBLE_EQ(Form->Settings.VoltageEligibility.VoltageEligibilityFreezeAssignedDate, 36526.0);
     EXPECT_DOUBLE_EQ(Form->Settings.Energy.EnergyFreezeAssignedTime, EncodeTimeValue(12, 34, 56));
