@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageLayout.h"
+
 #include <QLabel>
 
 #include <QColor>
@@ -106,7 +108,7 @@ public:
     virtual QColor CellColour(const QTreeWidget* list, int column, const QString& text) const;
 
     // The width the pages were designed for, at 8 pt.
-    static constexpr int PageWidth = 765;
+    static constexpr int PageWidth = PageLayout::DesignPageWidth;
     // That width at the text size of `widget`.
     static int DesignWidth(const QWidget* widget);
 
@@ -145,7 +147,7 @@ public:
     // `order`: how a user reads the pairs, down each column (a column of voltages beside one of
     // currents: a column stays whole) or along each row (numbered inputs: they stay in number order,
     // refilling fewer columns row by row).
-    enum class PairOrder { DownColumns, AlongRows };
+    using PairOrder = PageLayout::PairOrder;
     static void MarkValuePairs(QFrame* panel, int cells = 2, PairOrder order = PairOrder::DownColumns);
     // A widget whose grid is a table of rows (a setting per row, its fields across): when the page's
     // view is narrower than its columns, each row goes on in a further line below it, in fewer

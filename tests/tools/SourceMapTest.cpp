@@ -143,6 +143,23 @@ TEST_P(SourceMap, TheLogicFormIncludesNoPage)
     }
 }
 
+// The pages' layout engine is read and built from what it includes alone: it is in no include circle
+// and reaches no page (a unit declaring a `TFrame` class), so that the page base can forward to it
+// without the two growing into one knot again.
+TEST(FrameworkSourceMap, ThePageLayoutReachesNoPage)
+{
+    const TFolderGraph graph = ReadFolder(QStringLiteral("framework"));
+    const QString engine = QStringLiteral("PageLayout");
+    ASSERT_TRUE(graph.Includes.contains(engine));
+    const QSet<QString> reached = Reached(graph, engine);
+    EXPECT_FALSE(reached.contains(engine)) << "PageLayout is in an include circle";
+    static const QRegularExpression page(
+        QStringLiteral("^class\\s+TFrame\\w*\\s*:"), QRegularExpression::MultilineOption);
+    for (const QString& unit : reached)
+        EXPECT_FALSE(page.match(graph.HeaderText.value(unit)).hasMatch())
+            << "PageLayout reaches the page unit " << unit.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, SourceMap, ::testing::ValuesIn(FamilyFolders), [](const ::testing::TestParamInfo<const char*>& info) {
         return QString::fromLatin1(info.param).section(QLatin1Char('/'), -1).toStdString();
