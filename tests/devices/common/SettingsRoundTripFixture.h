@@ -1008,9 +1008,16 @@ TYPED_TEST_P(SettingsOwnWords, AWriteKeepsWhatNoFieldHolds)
         this->ReadSettings();
         EXPECT_FALSE(this->WalkSettingsPages().isEmpty());
         form.ExportSettingsFile(file, false);
+        // The flags of the blocks Send All writes (a firmware without a function reads its flag but
+        // does not write it).
+        const auto written = [&blocks](int r) {
+            auto b = blocks.upperBound(r);
+            return b != blocks.cbegin() && r < std::prev(b).key() + std::prev(b).value();
+        };
         QList<int> flags;
         for (auto it = read.cbegin(); it != read.cend(); ++it)
-            if (!this->Kept(it.key()) && device.FieldBitsOf(static_cast<std::uint16_t>(it.key())).Flag) {
+            if (written(it.key()) && !this->Kept(it.key())
+                && device.FieldBitsOf(static_cast<std::uint16_t>(it.key())).Flag) {
                 flags << it.key();
                 this->Sim.SetHolding(5, it.key(), std::uint16_t { 0 });
             }
