@@ -5,9 +5,11 @@
 #include "Messages.h"
 #include "Prompts.h"
 #include "cstMain.h"
+#include "glbNetModule.h"
 #include "glbSettingsField.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QHash>
 
 #include <algorithm>
@@ -884,7 +886,7 @@ bool TDeviceExchange::RebaseOnImage(QString& request) const
             continue;
         words[k] = static_cast<std::uint16_t>((built[k] & held.Bits) | (meter(k) & ~held.Bits));
     }
-    // A date of none: the meter's zero stays.
+    // A date of none: the meter's zero, or a date no day has (a day 0), stays.
     for (int k = 0; k < count; ++k) {
         const auto r = static_cast<std::uint16_t>(start + k);
         const TFieldBits held = FieldBitsOf(r);
@@ -892,18 +894,34 @@ bool TDeviceExchange::RebaseOnImage(QString& request) const
             continue;
         using TDate = TFieldBits::TDate;
         if (held.NoneDate == TDate::Bytes && k + 1 < count && !ImageRefused.contains(static_cast<std::uint16_t>(r + 1))
-            && built[k] == 0x0001 && built[k + 1] >> 8 == 0x01 && meter(k) == 0 && meter(k + 1) >> 8 == 0) {
-            words[k] = 0;
-            words[k + 1] = static_cast<std::uint16_t>(built[k + 1] & 0x00FF);
+            && built[k] == 0x0001 && built[k + 1] >> 8 == 0x01
+            && !QDate(2000 + (meter(k) >> 8), meter(k) & 0xFF, meter(k + 1) >> 8).isValid()) {
+            words[k] = meter(k);
+            words[k + 1] = static_cast<std::uint16_t>((meter(k + 1) & 0xFF00) | (built[k + 1] & 0x00FF));
         }
         if (held.NoneDate == TDate::Words && k + 2 < count && built[k] == 2000 && built[k + 1] == 1 && built[k + 2] == 1
-            && meter(k) == 0 && meter(k + 1) == 0 && meter(k + 2) == 0
+            && !QDate(meter(k), meter(k + 1), meter(k + 2)).isValid()
             && !ImageRefused.contains(static_cast<std::uint16_t>(r + 1))
             && !ImageRefused.contains(static_cast<std::uint16_t>(r + 2))) {
-            words[k] = 0;
-            words[k + 1] = 0;
-            words[k + 2] = 0;
+            words[k] = meter(k);
+            words[k + 1] = meter(k + 1);
+            words[k + 2] = meter(k + 2);
         }
+    }
+    // A value left as its page showed it: the meter's words.
+    for (int k = 0; k < count; ++k) {
+        const TFieldBits held = FieldBitsOf(static_cast<std::uint16_t>(start + k));
+        if (!held.Shown || k + held.Span > count)
+            continue;
+        bool refused = false;
+        QList<std::uint16_t> meterWords;
+        for (int i = k; i < k + held.Span; ++i) {
+            refused = refused || ImageRefused.contains(static_cast<std::uint16_t>(start + i));
+            meterWords.append(meter(i));
+        }
+        if (!refused && held.Shown(meterWords) == built.mid(k, held.Span))
+            for (int i = 0; i < held.Span; ++i)
+                words[k + i] = meterWords.at(i);
     }
     for (int k = 0; k < count; ++k) {
         f[first + 2 * k] = QStringLiteral("%1").arg(words[k] >> 8, 2, 16, QLatin1Char('0')).toUpper();
@@ -947,6 +965,12 @@ bool TDeviceExchange::SettingsWriteTaken(QString& next)
     TellWritesNotSent(
         QCoreApplication::translate("cstMain", cstMain::SBlockNotWritten).arg(hex(start), hex(start + count - 1)));
     return false;
+}
+
+TDeviceExchange::TFieldBits TDeviceExchange::TextWords(int registers)
+{
+    return ShownAs(registers,
+        [registers](const QList<std::uint16_t>& meter) { return TextRegisterWords(RegisterText(meter), registers); });
 }
 
 TDeviceExchange::TFieldBits TDeviceExchange::FieldBitsIn(const QList<TRegisterBits>& table, std::uint16_t reg)

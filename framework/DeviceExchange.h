@@ -352,10 +352,17 @@ public:
         // holding 3). Declared for the walks that hold such registers at words other than 0 and 1.
         bool Flag = false;
         // The first register of a date whose "none" the builder writes as 1 January 2000 and the
-        // meter may hold as zero (both mean no date): a zero the meter holds goes back as zero.
+        // meter may hold as zero (both mean no date): a zero the meter holds, or a date no day has,
+        // goes back as the meter holds it.
         // Bytes: year-in-century and month here, the day in the next register's high byte; Words:
         // year, month and day in this and the next two registers.
         enum class TDate { No, Bytes, Words } NoneDate = TDate::No;
+        // A value of `Span` registers from this one that its page shows with less than the meter
+        // holds (a float's digits, a text's words past its end): `Shown` gives the words the builder
+        // makes of the meter's words as the page shows them. Where the builder's words are those, the
+        // value was left as it was shown, and the meter's words go back.
+        int Span = 1;
+        std::function<QList<std::uint16_t>(const QList<std::uint16_t>& meter)> Shown;
     };
     virtual TFieldBits FieldBitsOf(std::uint16_t reg) const
     {
@@ -371,9 +378,33 @@ public:
         int Stride = 1;
     };
     static TFieldBits FieldBitsIn(const QList<TRegisterBits>& table, std::uint16_t reg);
-    static TFieldBits Reserved(std::uint16_t fieldBits = 0) { return { fieldBits, false }; }
-    static TFieldBits FlagWord() { return { 0xFFFF, true }; }
-    static TFieldBits NoneDate(TFieldBits::TDate form) { return { 0xFFFF, false, form }; }
+    static TFieldBits Reserved(std::uint16_t fieldBits = 0)
+    {
+        TFieldBits held;
+        held.Bits = fieldBits;
+        return held;
+    }
+    static TFieldBits FlagWord()
+    {
+        TFieldBits held;
+        held.Flag = true;
+        return held;
+    }
+    static TFieldBits NoneDate(TFieldBits::TDate form)
+    {
+        TFieldBits held;
+        held.NoneDate = form;
+        return held;
+    }
+    static TFieldBits ShownAs(int span, std::function<QList<std::uint16_t>(const QList<std::uint16_t>&)> shown)
+    {
+        TFieldBits held;
+        held.Span = span;
+        held.Shown = std::move(shown);
+        return held;
+    }
+    // A text of `registers` registers, two characters each, up to its first NUL.
+    static TFieldBits TextWords(int registers);
     // The settings write `request` (a write of registers as queued: 06, 10, or a vendor block write
     // laid out as 10) with every bit no field holds as the image holds it; nothing changes for a register whose word
     // the meter refused to give. False, changing nothing, when a word it needs is not in the image.

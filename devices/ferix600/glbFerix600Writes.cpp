@@ -1,6 +1,7 @@
 #include "glbFerix600Writes.h"
 
 #include "cstFerix600.h"
+#include "glbFerix600Format.h"
 #include "glbFerix600Settings.h"
 #include "glbMain.h"
 #include "glbRegisterWords.h"
@@ -8,6 +9,7 @@
 
 #include <QDate>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -291,13 +293,30 @@ QList<TDeviceExchange::TRegisterBits> Ferix600SettingsFieldBits(const TFerix600F
         if (none)
             bits += { reg, D::Reserved(), registers };
     };
+    // A float its page shows with fewer digits than the meter holds: left as shown, the meter's float.
+    const auto shown = [&bits](std::uint16_t reg, std::function<double(float)> asShown) {
+        bits += { reg, D::ShownAs(2, [asShown](const QList<std::uint16_t>& meter) {
+                     const auto bits32 = std::bit_cast<std::uint32_t>(
+                         static_cast<float>(asShown(Ferix600Float(meter.at(0), meter.at(1)))));
+                     return QList<std::uint16_t> { static_cast<std::uint16_t>(bits32 >> 16),
+                         static_cast<std::uint16_t>(bits32 & 0xFFFF) };
+                 }) };
+    };
+    const auto setpoint
+        = [](int kind) { return [kind](float v) { return AlarmSetpointValue(kind, FormatAlarmSetpoint(kind, v)); }; };
     const auto noAlarm = [](int kind) { return kind < 1 || kind > 3; };
     if (group == 1) {
         unused(noAlarm(f.RO1AlarmVar), 0x0118, 2);
         unused(noAlarm(f.RO2AlarmVar), 0x011F, 2);
+        shown(0x0118, setpoint(f.RO1AlarmVar));
+        shown(0x011F, setpoint(f.RO2AlarmVar));
     } else {
         unused(noAlarm(f.AlarmItems), 0x010F, 2);
         unused(f.AOObject < 0 || f.AOObject > 2, 0x0111, 4);
+        shown(0x010F, setpoint(f.AlarmItems));
+        const int ao = f.AOObject;
+        for (const std::uint16_t reg : { 0x0111, 0x0113 })
+            shown(reg, [ao](float v) { return AoLimitValue(ao, FormatAoLimit(ao, v)); });
     }
     return bits;
 }

@@ -344,6 +344,7 @@ QList<TDeviceExchange::TRegisterBits> Ombrel850SettingsFieldBits(int modelIndex)
         { 0x1097, D::Reserved(TouBlocks::WeekendDays) }, // the weekend's days
         { 0x109D, D::FlagWord() }, // TOU enabled
         { 0x4100, D::FlagWord() }, // ten-year holidays enabled
+        { 0x0200, D::TextWords(15) }, // the network module's description: the meter's words past its end
         // Each data log's start and end dates.
         { 0x13B3, date, 2, 3 },
         { 0x1473, date, 2, 3 },

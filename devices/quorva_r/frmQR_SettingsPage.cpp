@@ -113,14 +113,20 @@ void TFrameQRSettingsPage::BindDate(QDateEdit* edit, double& field)
         if (field == 0)
             field = NoDateValue;
     };
+    // A date the edit cannot show (before its minimum) is shown as the nearest it can; left as shown,
+    // the field keeps the meter's date.
+    static constexpr char ShownDate[] = "QuorvaRShownDate";
     Bind(
         [edit, noZero, &field] {
             noZero();
             const QDate date = DateOfValue(field);
             edit->setDate(date.isValid() ? date : QDate(2000, 1, 1));
+            edit->setProperty(ShownDate, edit->date());
         },
         [edit, noZero, &field] {
             const QDate d = edit->date();
+            if (d == edit->property(ShownDate).toDate())
+                return;
             field = EncodeDateValue(d.year(), d.month(), d.day());
             noZero();
         });

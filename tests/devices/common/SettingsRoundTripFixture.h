@@ -804,6 +804,29 @@ protected:
         return unusual;
     }
 
+    // Bit 0 of every register of `blocks` flipped (the kept ones stay, and those a rig's FlipLeaves
+    // names): a float's last bit, a text's word past its end, a date no edit shows. What it put.
+    QStringList FlipBitZero(const QMap<int, int>& blocks)
+    {
+        QStringList unusual;
+        for (auto b = blocks.cbegin(); b != blocks.cend(); ++b)
+            for (int r = b.key(); r < b.key() + b.value(); ++r) {
+                if (this->Kept(r))
+                    continue;
+                if constexpr (requires { Rig::FlipLeaves(); }) {
+                    const QList<TRegisterRange> leaves = Rig::FlipLeaves();
+                    if (std::any_of(
+                            leaves.cbegin(), leaves.cend(), [r](const TRegisterRange& l) { return l.Holds(r); }))
+                        continue;
+                }
+                this->Sim.SetHolding(5, r, static_cast<std::uint16_t>(this->Sim.Holding(5, r) ^ 1));
+                unusual << QStringLiteral("%1=%2")
+                               .arg(r, 4, 16, QLatin1Char('0'))
+                               .arg(this->Sim.Holding(5, r), 4, 16, QLatin1Char('0'));
+            }
+        return unusual;
+    }
+
     static QString BlockList(const QMap<int, int>& blocks)
     {
         QStringList visited;
@@ -1069,22 +1092,31 @@ TYPED_TEST_P(SettingsOwnWords, AnUntouchedPageUpdateWritesBackWhatTheMeterHeld)
         QStringList first;
         this->UpdateEveryPage(first, blocks);
     }
-    for (const int pass : { 0, 1 }) {
-        SCOPED_TRACE(pass == 0 ? "flags at 3" : "flags at 2");
+    for (const int pass : { 0, 1, 2 }) {
+        SCOPED_TRACE(pass == 0 ? "flags at 3" : pass == 1 ? "flags at 2" : "bit 0 flipped");
         int registers = 0;
-        const QStringList unusual
-            = this->HoldOwnWords(blocks, pass == 0 ? 0xC3E5 : 0x5A3C, pass == 0 ? 3 : 2, registers);
+        QStringList unusual = this->HoldOwnWords(blocks, pass == 0 ? 0xC3E5 : 0x5A3C, pass == 0 ? 3 : 2, registers);
+        // The last pass: the words of the first with bit 0 of every register flipped.
+        if (pass == 2) {
+            this->HoldOwnWords(blocks, 0xC3E5, 3, registers);
+            unusual = this->FlipBitZero(blocks);
+        }
         said.Said.clear();
         QStringList differences;
         QMap<int, int> written;
         const QStringList visited = this->UpdateEveryPage(differences, written);
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(written.isEmpty()) << "no page wrote anything";
+        // Flipped, a word may fall outside its page's range, and the page refuses it: nothing written.
+        if (pass < 2) {
+            EXPECT_FALSE(written.isEmpty()) << "no page wrote anything";
+        }
         std::printf(
             "[ page updates ] %s: %d blocks, %d registers; unusual words: %s\n  pages: %s\n  written: %s\n  said: %s\n",
             TypeParam::Name, static_cast<int>(blocks.size()), registers, qPrintable(unusual.join(QLatin1Char(' '))),
             qPrintable(visited.join(QStringLiteral(" | "))), qPrintable(this->BlockList(written)),
             qPrintable(said.Said.join(QStringLiteral(" | "))));
+        if (pass == 2)
+            this->FlipBitZero(blocks); // the meter's words as before, for the typed field
     }
 
     // One field typed on its page changes only its own register (two for a long), nothing else the
