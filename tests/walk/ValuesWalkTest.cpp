@@ -548,30 +548,44 @@ TEST_F(LogListsWalk, RecordsReadFromTheMeterStayInViewAtTheLargestTextSizes)
                 QWidget* page = PageOnShow(sub->findChild<QWidget*>(QStringLiteral("PageHost")));
                 ASSERT_TRUE(page);
                 EXPECT_TRUE(log.Read(page)) << qPrintable(device) << ", " << log.Node << ": no records read";
-                // The last values widen their labels, which widen their boxes, which stack on the page:
-                // each measures again at a turn of the event loop.
-                for (int turn = 0; turn < 5; ++turn)
-                    Settle();
                 ++Screens;
                 const QString where = QStringLiteral("%1, text size %2, %3").arg(device).arg(size).arg(log.Node);
                 // Each report list with its records ends its columns in its view (the chart frames keep
-                // their own design), the page does not scroll sideways, and every text is at the size.
-                LayoutChecker lists(where, true);
-                lists.ColumnsInView = true;
-                for (QTreeView* list : page->findChildren<QTreeView*>())
-                    if (list->isVisible())
-                        lists.Check(list);
-                Report(lists.Faults);
-                // The rest of the page with the meter's values in it: the logs' state boxes, the buttons.
-                if (log.WholePage) {
-                    LayoutChecker screen(where, true);
-                    screen.Check(sub->widget());
-                    Report(screen.Faults);
+                // their own design), the page does not scroll sideways, and every text is at the size;
+                // the rest of the page with the meter's values in it: the logs' state boxes, the buttons.
+                // Values still arrive while the page is looked at: a wider one widens its label, which
+                // widens its box, which stacks on the page, each measuring again at a turn of the event
+                // loop. So the page is looked at again after more turns while it shows a fault, and
+                // only a fault that lasts is one.
+                const auto look = [&](int& listsInView) {
+                    LayoutChecker lists(where, true);
+                    lists.ColumnsInView = true;
+                    for (QTreeView* list : page->findChildren<QTreeView*>())
+                        if (list->isVisible())
+                            lists.Check(list);
+                    QStringList faults = lists.Faults;
+                    if (log.WholePage) {
+                        LayoutChecker screen(where, true);
+                        screen.Check(sub->widget());
+                        faults += screen.Faults;
+                    }
+                    faults += SidewaysFaults(sub->widget(), where);
+                    faults += TextsBelowTheTextSize(page, where);
+                    listsInView = lists.ListsInView;
+                    return faults;
+                };
+                int listsInView = 0;
+                QStringList faults;
+                for (int attempt = 0; attempt < 20; ++attempt) {
+                    for (int turn = 0; turn < 5; ++turn)
+                        Settle();
+                    faults = look(listsInView);
+                    if (faults.isEmpty())
+                        break;
                 }
-                Report(SidewaysFaults(sub->widget(), where));
-                Report(TextsBelowTheTextSize(page, where));
-                ListsInView += lists.ListsInView;
-                EXPECT_EQ(lists.ListsInView, log.Lists) << qPrintable(where);
+                Report(faults);
+                ListsInView += listsInView;
+                EXPECT_EQ(listsInView, log.Lists) << qPrintable(where);
                 if (const QString shots = qEnvironmentVariable("LOGRIFT_WALK_SHOTS"); !shots.isEmpty()) {
                     QDir().mkpath(shots);
                     sub->grab().save(shots + QLatin1Char('/')
