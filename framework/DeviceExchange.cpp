@@ -913,10 +913,12 @@ bool TDeviceExchange::RebaseOnImage(QString& request) const
         const TFieldBits held = FieldBitsOf(static_cast<std::uint16_t>(start + k));
         if (!held.Shown || k + held.Span > count)
             continue;
+        // A word the image does not hold is no word of the meter's: the builder's words go.
         bool refused = false;
         QList<std::uint16_t> meterWords;
         for (int i = k; i < k + held.Span; ++i) {
-            refused = refused || ImageRefused.contains(static_cast<std::uint16_t>(start + i));
+            const auto r = static_cast<std::uint16_t>(start + i);
+            refused = refused || ImageRefused.contains(r) || !Image.contains(r);
             meterWords.append(meter(i));
         }
         if (!refused && held.Shown(meterWords) == built.mid(k, held.Span))

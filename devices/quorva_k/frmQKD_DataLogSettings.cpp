@@ -74,7 +74,8 @@ TFrameQKD_DataLogSettingsPage::TFrameQKD_DataLogSettingsPage(const TQuorvaKPageO
     // The groups under the lists, beside one another where the page has room.
     QGridLayout* groups = AddDataLogGroupRows(grid, 3, 3);
     // Registers and sectors: logs 1-3 share one bar, from "3.01" one of 100 sectors.
-    const TDataLogSizeGroup sizes = AddDataLogSizeGroup(groups, 0, log4 ? QStringLiteral("50") : QStringLiteral("10"));
+    const TDataLogSizeGroup sizes
+        = AddDataLogSizeGroup(groups, 0, log4 ? QString::number(QuorvaKDataLog4Sectors) : QStringLiteral("10"));
     EditRegisters = sizes.EditRegisters;
     EditSectors = sizes.EditSectors;
     if (!log4) {

@@ -103,6 +103,20 @@ QString TFormQuorvaKForm::TakeCyclicStep(const QStringList& sequence, int& step,
 
 TDeviceExchange::TFieldBits TFormQuorvaKForm::FieldBitsOf(std::uint16_t reg) const
 {
+    for (int log = 0; log < QuorvaKDataLogCount; ++log) {
+        if (reg != QuorvaKDataLogItemsRegister(log))
+            continue;
+        // The page listed the items by the count the meter's header held when they were read. The
+        // header goes out first: the image holds its written count by now, and a count other than
+        // the listed one is a list the user changed, written as the builder made it.
+        const auto header = MeterImage().constFind(QuorvaKDataLogHeaderRegister(log));
+        const int listed = static_cast<int>(DataLogListedRegisters[static_cast<std::size_t>(log)].size());
+        if (header == MeterImage().cend() || *header >> 8 != listed)
+            return {};
+        return QuorvaKDataLogItemsShown(log, listed);
+    }
+    if (reg == QuorvaKDataLogHeaderRegister(3))
+        return QuorvaKDataLog4HeaderShown();
     return FieldBitsIn(QuorvaKSettingsFieldBits(FirmwareVersion), reg);
 }
 

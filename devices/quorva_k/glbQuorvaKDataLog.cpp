@@ -401,16 +401,74 @@ void DecodeQuorvaKDataLogItems(TQuorvaKReply& reply)
     const int count = std::min(f.DataLogReadState[static_cast<std::size_t>(log)].ItemRegisters, reply.Count());
     QList<std::uint16_t>& listed = f.DataLogListedRegisters[static_cast<std::size_t>(log)];
     listed.clear();
-    for (int k = 0; k < count; ++k) {
-        const int reg = reply.Word(k);
-        listed += static_cast<std::uint16_t>(reg);
-        if (reg != 0 && !DataLogRegisterName(reg).isEmpty())
-            items += DataLogItemEntry(reg);
-    }
+    for (int k = 0; k < count; ++k)
+        listed += reply.Word(k);
+    items = QuorvaKDataLogItemEntries(listed, count);
     f.DataLogSettings[static_cast<std::size_t>(log)].DataLogSet = ItemListToText(items);
     // Log 3's and log 4's lists are the last settings blocks the reading pages ask for.
     if (log >= 2)
         f.DataLogRead.SettingsRead = true;
+}
+
+std::uint16_t QuorvaKDataLogHeaderRegister(int log)
+{
+    return LogBlocks[log].Header;
+}
+
+std::uint16_t QuorvaKDataLogItemsRegister(int log)
+{
+    return LogBlocks[log].Items;
+}
+
+QStringList QuorvaKDataLogItemEntries(const QList<std::uint16_t>& words, int count)
+{
+    QStringList items;
+    for (int k = 0; k < std::min(count, static_cast<int>(words.size())); ++k) {
+        const int reg = words.at(k);
+        if (reg != 0 && !DataLogRegisterName(reg).isEmpty())
+            items += DataLogItemEntry(reg);
+    }
+    return items;
+}
+
+QList<std::uint16_t> QuorvaKDataLogItemRegisters(const QStringList& entries, int log)
+{
+    QList<std::uint16_t> registers;
+    for (const QString& entry : entries) {
+        const int reg = DataLogEntryRegister(entry);
+        // An item the log does not offer (a file's text) is refused, never sent as register 0.
+        if (reg == 0 || DataLogRegisterName(reg).isEmpty()) {
+            const QString field = QStringLiteral("Data Log %1 Item").arg(log + 1);
+            throw ESettingsFieldError(field, QStringLiteral("%1: '%2' is not an item of the list").arg(field, entry));
+        }
+        registers += static_cast<std::uint16_t>(reg);
+        if (RegisterWordCount(reg) == 2)
+            registers += static_cast<std::uint16_t>(reg + 1);
+    }
+    return registers;
+}
+
+QList<std::uint16_t> QuorvaKDataLogItemBlock(const QList<std::uint16_t>& registers)
+{
+    QList<std::uint16_t> words = registers.mid(0, ItemBlockRegisters);
+    while (words.size() < ItemBlockRegisters)
+        words += 0;
+    return words;
+}
+
+TDeviceExchange::TFieldBits QuorvaKDataLogItemsShown(int log, int count)
+{
+    return TDeviceExchange::ShownAs(ItemBlockRegisters, [log, count](const QList<std::uint16_t>& meter) {
+        // Every entry the page lists is one the log offers: nothing here throws.
+        return QuorvaKDataLogItemBlock(QuorvaKDataLogItemRegisters(QuorvaKDataLogItemEntries(meter, count), log));
+    });
+}
+
+TDeviceExchange::TFieldBits QuorvaKDataLog4HeaderShown()
+{
+    return TDeviceExchange::ShownAs(1, [](const QList<std::uint16_t>& meter) {
+        return QList<std::uint16_t> { static_cast<std::uint16_t>((meter.at(0) & 0xFF00) | QuorvaKDataLog4Sectors) };
+    });
 }
 
 void DecodeQuorvaKDataLogMode(TQuorvaKReply& reply)
@@ -483,17 +541,7 @@ TQuorvaKDataLogWords ConvertQuorvaKDataLogSettings(
         w.Mode = 2;
         w.StartTime = QTime(hour, minute, 0);
     }
-    for (const QString& entry : items) {
-        const int reg = DataLogEntryRegister(entry);
-        // An item the log does not offer (a file's text) is refused, never sent as register 0.
-        if (reg == 0 || DataLogRegisterName(reg).isEmpty()) {
-            const QString field = QStringLiteral("Data Log %1 Item").arg(log + 1);
-            throw ESettingsFieldError(field, QStringLiteral("%1: '%2' is not an item of the list").arg(field, entry));
-        }
-        w.Items += static_cast<std::uint16_t>(reg);
-        if (RegisterWordCount(reg) == 2)
-            w.Items += static_cast<std::uint16_t>(reg + 1);
-    }
+    w.Items = QuorvaKDataLogItemRegisters(items, log);
     if (w.Items.size() > ItemBlockRegisters)
         throw EQuorvaKFieldError(QStringLiteral("Registers"),
             QString::fromLatin1("Registers: %1 item registers do not fit the log (0~%2)")
@@ -509,8 +557,8 @@ QStringList QuorvaKDataLogRequests(int log, const TQuorvaKDataLogWords& w)
     requests += QStringLiteral("01,10") + WordHexFields(b.Header) + QStringLiteral(",00,02,04")
         + ByteHexField(w.Registers) + ByteHexField(w.Sectors) + WordHexFields(w.Interval);
     QString items = QStringLiteral("01,10") + WordHexFields(b.Items) + QStringLiteral(",00,75,EA");
-    for (int k = 0; k < ItemBlockRegisters; ++k)
-        items += WordHexFields(k < w.Items.size() ? w.Items[k] : 0);
+    for (std::uint16_t word : QuorvaKDataLogItemBlock(w.Items))
+        items += WordHexFields(word);
     requests += items;
     requests += QStringLiteral("01,10") + WordHexFields(b.Mode) + QStringLiteral(",00,07,0E") + WordHexFields(w.Mode)
         + DateByteFields(w.StartDate) + TimeByteFields(w.StartTime) + DateByteFields(w.EndDate)

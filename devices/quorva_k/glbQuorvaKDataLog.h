@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceExchange.h"
 #include "QuorvaKFields.h"
 #include "glbDataLogRecord.h"
 #include "glbDataLogWindow.h"
@@ -59,6 +60,25 @@ int QuorvaKDataLogOfBlock(std::uint16_t start);
 void DecodeQuorvaKDataLogHeader(TQuorvaKReply& reply); // 1100, 11C0, 1280, 1500 / 2
 void DecodeQuorvaKDataLogItems(TQuorvaKReply& reply); // 1102, 11C2, 1282, 1502 / 117
 void DecodeQuorvaKDataLogMode(TQuorvaKReply& reply); // 11B2, 1272, 1332, 15B2 / 8
+
+// The header and item block registers of log 0-3.
+std::uint16_t QuorvaKDataLogHeaderRegister(int log);
+std::uint16_t QuorvaKDataLogItemsRegister(int log);
+// The entries of an item block as the page lists them: of its first `count` words, each that
+// begins a named item.
+QStringList QuorvaKDataLogItemEntries(const QList<std::uint16_t>& words, int count);
+// The item registers of the entries, a two-register item as its address and the next; an entry
+// the log does not offer throws ESettingsFieldError naming log 0-3's item field.
+QList<std::uint16_t> QuorvaKDataLogItemRegisters(const QStringList& entries, int log);
+// The words of the item block as written: the item registers, then zeros.
+QList<std::uint16_t> QuorvaKDataLogItemBlock(const QList<std::uint16_t>& registers);
+// Log 4's sectors as its settings page shows them, whatever the meter holds.
+inline constexpr int QuorvaKDataLog4Sectors = 50;
+// The rebase rows (see TDeviceExchange::ShownAs) of log 0-3's item block for a meter whose header
+// held `count` item registers when the list was read: the meter's words as the page lists them and
+// the builder writes them; and of log 4's header word, whose sectors its page shows as 50.
+TDeviceExchange::TFieldBits QuorvaKDataLogItemsShown(int log, int count);
+TDeviceExchange::TFieldBits QuorvaKDataLog4HeaderShown();
 
 // Date of two registers (year within the century and month, day and hour); 2000-01-01 when it
 // does not exist. Time of (day and hour, minute and second); an impossible time throws.

@@ -278,12 +278,7 @@ template <int Firmware> struct QuorvaKRigOf {
     }
     // The identification and device information, the address and baud rate, the modules fitted.
     static QList<TRegisterRange> Kept() { return { { 0x1001, 2 }, { 0x1036, 1 }, { 0xF000, 0x1000 } }; }
-    // The data logs' item lists: their words past the log's count and their order are not yet kept;
-    // nor is log 4's header, whose sectors its bar (steps of 5 from 3.01) cannot show when odd.
-    static QList<TRegisterRange> FlipLeaves()
-    {
-        return { { 0x1102, 117 }, { 0x11C2, 117 }, { 0x1282, 117 }, { 0x1500, 1 }, { 0x1502, 117 } };
-    }
+    static QList<TRegisterRange> FlipLeaves() { return {}; }
     static QList<TWordRule> NoneWords() { return {}; }
     // Each from its field's domain: PT1's low word (its high word 0) and PT2 in
     // tenths of a volt, CT1, CT2 (1 or 5: 5), the pulse constants, backlight and demand minutes.

@@ -765,6 +765,27 @@ TEST_F(QuorvaKDataLogSettingsPage, ChosenItemsReachTheMeterAndComeBack)
     EXPECT_EQ(Form->DataLogSettings[0].Interval, "5");
 }
 
+// A list the user shortened is written as chosen, zeros in the removed item's registers: the
+// meter's words go back only for a list left as the page showed it (its header's count unchanged).
+TEST_F(QuorvaKDataLogSettingsPage, ARemovedLastItemLeavesZerosInItsRegisters)
+{
+    TFrameQKD_DataLogSettingsPage* page = Open("KD:3.01", 1, "Data Log 1");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->ListDataLogSet->count(), 3);
+    const std::uint16_t last = Sim.Holding(5, 0x1106);
+    ASSERT_NE(last, 0);
+    page->ListDataLogSet->item(2)->setSelected(true);
+    page->ButtonRemove->click();
+    EXPECT_EQ(page->EditRegisters->text(), "4");
+    Asked->Answer(PromptAnswer::Yes).Answer(PromptAnswer::Yes);
+    page->ButtonUpdate->click();
+    Drain();
+    EXPECT_EQ(Sim.Holding(5, 0x1100) >> 8, 4);
+    EXPECT_EQ(Sim.Holding(5, 0x1106), 0);
+    EXPECT_EQ(Sim.Holding(5, 0x1107), 0);
+    EXPECT_EQ(page->ListDataLogSet->count(), 2);
+}
+
 TEST_F(QuorvaKDataLogSettingsPage, AccountingAndTheSharedBar)
 {
     TFrameQKD_DataLogSettingsPage* page = Open("KD:2.90", 1, "Data Log 1");
