@@ -102,6 +102,18 @@ QString TFormOmbrel850Form::TakeCyclicStep(const QStringList& sequence, int& ste
 
 TDeviceExchange::TFieldBits TFormOmbrel850Form::FieldBitsOf(std::uint16_t reg) const
 {
+    for (int log = 1; log <= 3; ++log) {
+        if (reg != Ombrel850::DataLogListRegister(log))
+            continue;
+        // The page listed the items by the count the meter's header held when they were read. The
+        // header goes out first: the image holds its written count by now, and a count other than
+        // the listed one is a list the user changed, written as the builder made it.
+        const auto header = MeterImage().constFind(Ombrel850::DataLogHeaderRegister(log));
+        const int listed = static_cast<int>(DataLogListedRegisters[static_cast<std::size_t>(log - 1)].size());
+        if (header == MeterImage().cend() || *header >> 8 != listed)
+            return {};
+        return Ombrel850::DataLogListShown(ModelIndex, listed);
+    }
     return FieldBitsIn(Ombrel850SettingsFieldBits(ModelIndex), reg);
 }
 

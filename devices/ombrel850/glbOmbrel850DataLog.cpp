@@ -430,16 +430,48 @@ void DecodeDataLogList(TOmbrel850Fields& f, int modelIndex, int log, std::span<c
     const int count = std::min<int>(std::max(f.DataLogItemRegisters[n], 0), static_cast<int>(w.size()));
     QList<std::uint16_t>& listed = f.DataLogListedRegisters[n];
     listed.clear();
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count; ++k)
+        listed += w[static_cast<std::size_t>(k)];
+    items = DataLogItemEntries(modelIndex, w, count);
+    f.DataLogSettings[n].DataLogSet = ItemListToText(items);
+}
+
+QStringList DataLogItemEntries(int modelIndex, std::span<const std::uint16_t> w, int count)
+{
+    QStringList items;
+    for (int k = 0; k < std::min(count, static_cast<int>(w.size())); ++k) {
         const std::uint16_t reg = w[static_cast<std::size_t>(k)];
-        listed += reg;
         if (reg == 0)
             continue;
         const QString name = DataLogEntryName(modelIndex, reg);
         if (!name.isEmpty())
             items += QStringLiteral("%1: ").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + name;
     }
-    f.DataLogSettings[n].DataLogSet = ItemListToText(items);
+    return items;
+}
+
+QList<std::uint16_t> DataLogListWords(int modelIndex, const QStringList& items)
+{
+    QList<std::uint16_t> words;
+    for (const QString& item : items) {
+        const std::uint16_t reg = DataLogNameToRegister(modelIndex, item);
+        if (reg == 0)
+            continue;
+        for (int k = 0; k < RegisterWordCount(modelIndex, reg); ++k)
+            words += static_cast<std::uint16_t>(reg + k);
+    }
+    // A list longer than the block is kept whole: the builder refuses it (RegistersWrong).
+    while (words.size() < ListWords)
+        words += 0;
+    return words;
+}
+
+TDeviceExchange::TFieldBits DataLogListShown(int modelIndex, int count)
+{
+    return TDeviceExchange::ShownAs(ListWords, [modelIndex, count](const QList<std::uint16_t>& meter) {
+        return DataLogListWords(
+            modelIndex, DataLogItemEntries(modelIndex, std::span(meter.constData(), meter.size()), count));
+    });
 }
 
 void DecodeDataLogTiming(TOmbrel850Fields& f, int log, std::span<const std::uint16_t> w)
@@ -500,23 +532,15 @@ TOmbrel850DataLogWrite BuildOmbrel850DataLogWrite(
     }
 
     // The item registers in list order: one for a harmonic item, two for any other.
-    QString list;
-    int count = 0;
-    for (const QString& item : items) {
-        const std::uint16_t reg = DataLogNameToRegister(modelIndex, item);
-        if (reg == 0)
-            continue;
-        const int words = RegisterWordCount(modelIndex, reg);
-        for (int k = 0; k < words; ++k)
-            list += WordHexFields(static_cast<std::uint16_t>(reg + k));
-        count += words;
-    }
+    const QList<std::uint16_t> words = DataLogListWords(modelIndex, items);
+    const auto count = static_cast<int>(words.size() - words.count(0));
     if (count != registers || count > MaxItemRegisters) {
         out.RegistersWrong = true;
         return out;
     }
-    for (int k = 2 * count; k < 2 * ListWords; ++k)
-        list += QStringLiteral(",00");
+    QString list;
+    for (std::uint16_t word : words)
+        list += WordHexFields(word);
 
     const std::uint16_t header = DataLogHeaderRegister(log);
     const std::uint16_t listStart = DataLogListRegister(log);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceExchange.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -60,6 +62,17 @@ std::uint16_t DataLogTimingRegister(int log);
 void DecodeDataLogHeader(TOmbrel850Fields& f, int log, std::span<const std::uint16_t> w);
 void DecodeDataLogList(TOmbrel850Fields& f, int modelIndex, int log, std::span<const std::uint16_t> w);
 void DecodeDataLogTiming(TOmbrel850Fields& f, int log, std::span<const std::uint16_t> w);
+
+// The entries of a register list as the page lists them: of its first `count` words, each that
+// begins a named item of the model.
+QStringList DataLogItemEntries(int modelIndex, std::span<const std::uint16_t> w, int count);
+// The item registers of the entries in list order (one for a harmonic item, two for any other; an
+// entry the model does not name is left out), then zeros to the list block's 117 words.
+QList<std::uint16_t> DataLogListWords(int modelIndex, const QStringList& items);
+// The rebase row (see TDeviceExchange::ShownAs) of log 1-3's list block for a meter whose header
+// held `count` item registers when the list was read: the meter's words as the page lists them
+// and the builder writes them.
+TDeviceExchange::TFieldBits DataLogListShown(int modelIndex, int count);
 
 // The write of one log's settings: header, register list, timing, then their read-backs. Every
 // field is converted and checked before a request is laid out (the meter erases its logs when it

@@ -318,7 +318,7 @@ template <int Model> struct Ombrel850RigOf {
     static FamilyFormOptions Options() { return { .Answers254 = true }; }
     static auto WindowClass() { return DeviceWindowClassOf<TFormOmbrel850>(); }
     // The data logs' item lists: their words past the log's count and their order are not yet kept.
-    static QList<TRegisterRange> FlipLeaves() { return { { 0x1302, 117 }, { 0x13C2, 117 }, { 0x1482, 117 } }; }
+    static QList<TRegisterRange> FlipLeaves() { return {}; }
     // The inputs and pulse outputs only the 18-input models have; an alarm's parameter group and a
     // data log's track bar, which other fields give.
     static QList<const char*> NoChoice()
