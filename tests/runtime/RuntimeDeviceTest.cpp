@@ -74,12 +74,16 @@ public:
     TDeviceConnection* LinkedConnection() const override { return Connection; }
     // Settings registers of the rebase test: a word with four field bits, a flag, a reserved
     // register, a date whose none the meter holds as zero, a word of eight field bits no read brings,
-    // and a reserved register the meter will not give.
+    // a reserved register the meter will not give, and a value its page shows with its low byte as
+    // 0x32 that no read brings.
     TFieldBits FieldBitsOf(std::uint16_t reg) const override
     {
         static const QList<TRegisterBits> bits
             = { { 0x40, Reserved(0x000F) }, { 0x41, FlagWord() }, { 0x42, Reserved() },
-                  { 0x44, NoneDate(TFieldBits::TDate::Bytes) }, { 0x50, Reserved(0x00FF) }, { 0x60, Reserved() } };
+                  { 0x44, NoneDate(TFieldBits::TDate::Bytes) }, { 0x50, Reserved(0x00FF) }, { 0x60, Reserved() },
+                  { 0x70, ShownAs(1, [](const QList<std::uint16_t>& meter) {
+                       return QList<std::uint16_t> { static_cast<std::uint16_t>((meter.at(0) & 0xFF00) | 0x32) };
+                   }) } };
         return FieldBitsIn(bits, reg);
     }
 
@@ -332,6 +336,7 @@ TEST_F(RuntimeDevice, ASettingsWriteKeepsWhatNoFieldHolds)
     Sim.SetHolding(1, 0x40, QVector<std::uint16_t> { 0x00E5, 3, 0x33, 7, 0, 0x0012 });
     Sim.SetHolding(1, 0x50, 0xAB12);
     Sim.SetHolding(1, 0x60, 0x4444);
+    Sim.SetHolding(1, 0x70, 0x0533);
     SimFault refused;
     refused.Kind = SimFault::Exception;
     refused.Value = 2;
@@ -366,6 +371,8 @@ TEST_F(RuntimeDevice, ASettingsWriteKeepsWhatNoFieldHolds)
         { "the flag ticked again", 0x41, { 1 }, { 1 } },
         { "a register no read brought", 0x50, { 0x0034 }, { 0xAB34 } },
         { "a register the meter will not give", 0x60, { 0x0001 }, { 0x0001 } },
+        // No word of the meter's to go back: the builder's (a missing word counted as 0 went back as 0).
+        { "a value shown with less, no read brought", 0x70, { 0x0032 }, { 0x0032 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
