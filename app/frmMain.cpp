@@ -2,6 +2,7 @@
 
 #include "ActionIcons.h"
 #include "DefaultLogFileName.h"
+#include "DeviceFormWidget.h"
 #include "IniFile.h"
 #include "LoggingRun.h"
 #include "Messages.h"
@@ -271,10 +272,11 @@ TFormPModbus* TFormOrblink::FindPModbus(const QString& name) const
     return nullptr;
 }
 
-void TFormOrblink::RefreshDeviceRow(QWidget* form)
+void TFormOrblink::RefreshDeviceRow(TModbusDevice& device)
 {
-    if (TFormDeviceManager* manager = TFormDeviceManager::Shown())
-        manager->RefreshDeviceRow(form);
+    // A device without a form (none in the program) has no row.
+    if (TFormDeviceManager* manager = TFormDeviceManager::Shown(); manager && device.DeviceForm())
+        manager->RefreshDeviceRow(device.DeviceForm());
 }
 
 int TFormOrblink::ExcelSheetMaxRow() const
@@ -326,7 +328,7 @@ QWidget* TFormOrblink::RestoreDevice(const TDeviceSettings& settings, bool minim
         if (QWidget* form = CreateDeviceWindow(RestoredDevice(settings, minimised))) {
             form->setProperty(RestoredMonItemsProperty, settings.MonItems);
             // Rows that a copy which died left in workbook journals go into their workbooks.
-            if (const auto* logged = dynamic_cast<const TLoggedForm*>(form); logged && settings.LogFileFormat == 2) {
+            if (const auto* logged = LoggedFormOf(form); logged && settings.LogFileFormat == 2) {
                 const TDeviceLogSettings log = DeviceLogSettings(*logged);
                 RecoverWorkbookJournals(log.FilePath, log.FileName);
                 RecoverSummaryJournals(log.FilePath); // the summary log writes into its first member's folder
@@ -432,7 +434,7 @@ QList<TDeviceSettings> TFormOrblink::RememberedDevicesForSave() const
                 settings.LogFileName = form->LogFileName;
                 settings.LogFilePath = form->LogFilePath;
                 settings.DefaultLogFileName = form->DefaultLogFileName;
-            } else if (auto* separate = dynamic_cast<const TSeparateDeviceForm*>(window)) {
+            } else if (auto* separate = TDeviceFormWidget::DeviceOf<const TSeparateDeviceForm>(window)) {
                 // The X-series form keeps its own logging selection and settings.
                 settings.XSeries = true;
                 TNewDevice saved;

@@ -58,7 +58,7 @@ public:
 
     // TMainWindowLink
     QObject* MessageReceiver() override { return this; }
-    void RefreshDeviceRow(QWidget* form) override;
+    void RefreshDeviceRow(TModbusDevice& device) override;
     void ApplyWindowCountLimit(QWidget* form) override;
     int MaxSheetRows() const override { return SheetRowLimit; }
     int ExcelSheetMaxRow() const override;

@@ -2,6 +2,8 @@
 
 #include "frmMain.h"
 
+#include "DeviceFormWidget.h"
+
 #include "Clock.h"
 #include "ConnectionRegistry.h"
 #include "Prompts.h"
@@ -618,7 +620,7 @@ void TFormOrblink::SetMonitorPara()
     host.Monitoring.ExcelSheetMaxRow = ExcelSheetMaxRow();
     host.Monitoring.InsertEmptyRow = Options.InsertEmptyRow;
     host.Monitoring.AppendEOFLine = Options.AppendEOFLine;
-    TFormMonitorPara::Execute(this, MdiChildForms(), host);
+    TFormMonitorPara::Execute(this, LoggedForms(), host);
 }
 
 void TFormOrblink::ToolsSearchDevice()
@@ -684,9 +686,9 @@ void TFormOrblink::ApplyTextSize(QWidget* control) const
 void TFormOrblink::RefreshAllPages()
 {
     for (QWidget* window : MdiChildForms(true)) {
-        if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window))
+        if (auto* separate = TDeviceFormWidget::DeviceOf<TSeparateDeviceForm>(window))
             separate->RefreshPage();
-        auto* form = qobject_cast<TFormDeviceLogic*>(window);
+        auto* form = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(window);
         if (!form || !form->DeviceWindow)
             continue;
         if (auto* ui = dynamic_cast<TFormDeviceUI*>(form->DeviceWindow))
@@ -715,9 +717,9 @@ void TFormOrblink::ApplyWindowCountLimit(QWidget* form)
     for (QMdiSubWindow* child : Mdi->subWindowList()) {
         if (!child->isMinimized())
             continue;
-        if (auto* logic = qobject_cast<TFormDeviceLogic*>(child->widget()))
+        if (auto* logic = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(child->widget()))
             logic->FreeDeviceWindow();
-        else if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(child->widget()))
+        else if (auto* separate = TDeviceFormWidget::DeviceOf<TSeparateDeviceForm>(child->widget()))
             separate->FreeDeviceFrame();
     }
 }
@@ -794,9 +796,9 @@ void TFormOrblink::SubWindowActivated(QMdiSubWindow* sub)
                 }
             }
         });
-    if (auto* logic = qobject_cast<TFormDeviceLogic*>(sub->widget()); logic && !logic->DeviceWindow)
+    if (auto* logic = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(sub->widget()); logic && !logic->DeviceWindow)
         logic->CreateDeviceWindowFrame();
-    else if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(sub->widget()))
+    else if (auto* separate = TDeviceFormWidget::DeviceOf<TSeparateDeviceForm>(sub->widget()))
         separate->CreateDeviceFrame();
 }
 
@@ -842,9 +844,9 @@ void TFormOrblink::WindowExplorerBarExecute()
 {
     const bool show = Action(QStringLiteral("WindowExplorerBar"))->isChecked();
     for (QWidget* window : MdiChildForms(true)) {
-        if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window))
+        if (auto* separate = TDeviceFormWidget::DeviceOf<TSeparateDeviceForm>(window))
             separate->SetTreePanelVisible(show);
-        auto* form = qobject_cast<TFormDeviceLogic*>(window);
+        auto* form = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(window);
         if (!form || !form->DeviceWindow)
             continue;
         if (auto* ui = dynamic_cast<TFormDeviceUI*>(form->DeviceWindow))

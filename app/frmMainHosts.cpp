@@ -185,9 +185,9 @@ bool TMainWindowHosts::MultiwindowRefresh() const
     return Main.Options.MultiwindowRefresh;
 }
 
-QWidget* TMainWindowHosts::ActiveDeviceForm() const
+const TModbusDevice* TMainWindowHosts::ActiveDevice() const
 {
-    return Main.ActiveDeviceForm();
+    return TDeviceFormRef::Of(Main.ActiveDeviceForm()).Device();
 }
 
 QLabel* TMainWindowHosts::StatusPanel(int panel) const

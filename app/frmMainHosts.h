@@ -61,7 +61,7 @@ public:
     // TSchedulerHost
     bool NoWindowRefresh() const override;
     bool MultiwindowRefresh() const override;
-    QWidget* ActiveDeviceForm() const override;
+    const TModbusDevice* ActiveDevice() const override;
     QString StatusText(int panel) const override;
     void SetStatusText(int panel, const QString& text) override;
     // The longest a status panel's new text waits to be drawn.

@@ -326,7 +326,7 @@ struct OpenWindows {
         for (TFormPModbus* connection : ::Connections) {
             int here = 0;
             for (TModbusDevice* device : connection->Devices)
-                if (auto* logic = dynamic_cast<TFormDeviceLogic*>(device->DeviceForm()); logic && logic->DeviceWindow)
+                if (auto* logic = dynamic_cast<TFormDeviceLogic*>(device); logic && logic->DeviceWindow)
                     ++here;
             open.Windows += here;
             open.Connections += here > 0 ? 1 : 0;
@@ -409,7 +409,7 @@ std::vector<Figures> RunOurs(SimThread& sim, const QString& root, int seconds, i
     // done and nothing is queued); the connections go on polling.
     for (TFormPModbus* connection : Connections)
         for (TModbusDevice* device : connection->Devices)
-            if (auto* logic = dynamic_cast<TFormDeviceLogic*>(device->DeviceForm()))
+            if (auto* logic = dynamic_cast<TFormDeviceLogic*>(device))
                 logic->FreeDeviceWindow();
     // What was queued before (identification, page reads) still drains: idle starts when a whole second
     // passes without a request on the wire (30 s at most).

@@ -13,7 +13,7 @@ class TModbusDevice;
 //   LoggingRunning()           data logging runs
 //   NoWindowRefresh()          the option: while logging, send only the logging reads
 //   MultiwindowRefresh()       the option: refresh every device window, not only the active one
-//   ActiveDeviceForm()         the device form in the active MDI child, or nullptr
+//   ActiveDevice()             the device in the active MDI child, or nullptr
 //   StatusText / SetStatusText the texts of the main window's status bar panels (1 TX, 2 RX)
 //   UpdateErrorSummary()       recounts the devices' communication totals for the status bar
 //   DeviceExchangeEnded(d)     after every exchange of device d (nullptr: of a device no longer
@@ -28,7 +28,7 @@ public:
     virtual bool LoggingRunning() const = 0;
     virtual bool NoWindowRefresh() const = 0;
     virtual bool MultiwindowRefresh() const = 0;
-    virtual QWidget* ActiveDeviceForm() const = 0;
+    virtual const TModbusDevice* ActiveDevice() const = 0;
     virtual QString StatusText(int panel) const = 0;
     virtual void SetStatusText(int panel, const QString& text) = 0;
     virtual void UpdateErrorSummary() = 0;

@@ -599,8 +599,7 @@ bool TFormPModbus::IsActiveChild(TModbusDevice* device) const
     TSchedulerHost* host = TSchedulerHost::Current();
     if (!device || !host)
         return false;
-    const QWidget* active = host->ActiveDeviceForm();
-    return active && active == device->DeviceForm();
+    return host->ActiveDevice() == device;
 }
 
 void TFormPModbus::ClearTrafficTexts()

@@ -112,7 +112,7 @@ void TDeviceExchange::DropUnaddressable(bool fromPriority)
 void TDeviceExchange::RefreshRow()
 {
     if (TMainWindowLink* main = TMainWindowLink::Current())
-        main->RefreshDeviceRow(DeviceForm());
+        main->RefreshDeviceRow(*this);
 }
 
 void TDeviceExchange::NextBackgroundCommand(QString& command)
@@ -246,7 +246,7 @@ void TDeviceExchange::CloseFinishedCycle()
     // Posted, so that the record is written after the exchange being handled now.
     if (TMainWindowLink* main = TMainWindowLink::Current())
         Messages::Post(main->MessageReceiver(), WM_RECORD_READY, static_cast<std::uintptr_t>(RecordIndex),
-            reinterpret_cast<std::intptr_t>(DeviceForm()));
+            reinterpret_cast<std::intptr_t>(FormObject()));
 }
 
 // ---- Replies ----

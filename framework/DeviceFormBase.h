@@ -1,87 +1,86 @@
 #pragma once
 
 #include "DeviceExchange.h"
+#include "DeviceFrame.h"
 #include "DeviceWindowLink.h"
 
-#include <QPointer>
-#include <QWidget>
+#include <QObject>
+#include <QString>
 
-#include <functional>
 #include <memory>
 
-class QEvent;
-class QLineEdit;
-class QMdiSubWindow;
-class QVBoxLayout;
+class QWidget;
+class TLoggedForm;
 
-// The sub-window of a device form, watched by the form: its own close box only puts the device aside
-// (minimised, the window count rule applied), and a form whose parent changed watches its new one.
-namespace DeviceSubWindow {
-// True when `event` was the watched sub-window's close request, which this has turned into minimising.
-bool PutAsideOnClose(QObject* watched, QEvent* event, const QPointer<QMdiSubWindow>& sub);
-// Watches the form's parent if it is a new sub-window: `activated` when it becomes the active one,
-// `deactivated` when it stops being it, `restored` when it comes back from minimised.
-void Watch(QWidget& form, QPointer<QMdiSubWindow>& watchedSub, std::function<void()> activated,
-    std::function<void()> deactivated, std::function<void()> restored);
-} // namespace DeviceSubWindow
-
-// What every device form is, whatever its logic class (the logic form base, the X-series form): a
-// widget in an MDI child that its device window fills, with the request book-keeping; the
-// borderless edit that holds the focus while there is no device window, so that focusing the form
-// again builds the window again; and the watched sub-window (DeviceSubWindow), whose activation the
-// form tells its connection (TModbusDevice::NoteActivated). Main thread only.
-class TDeviceFormBase : public QWidget, public TDeviceExchange {
+// What every device is, whatever its logic class (the logic form base, the X-series form): a plain
+// object with the request book-keeping (TDeviceExchange) and its device window when it has one. In
+// the program a widget hosts it in an MDI child (TDeviceFormWidget, its TDeviceFrame): the caption is
+// the host's title and the window fills the host. Without a host (the runtime's, a test's) it keeps
+// its caption itself and its window stands alone. Main thread only.
+class TDeviceFormBase : public QObject, public TDeviceExchange {
     Q_OBJECT
 
 public:
-    explicit TDeviceFormBase(QWidget* parent);
+    explicit TDeviceFormBase(QObject* parent = nullptr);
     ~TDeviceFormBase() override;
 
-    // The connection's view of the form as a window: itself, and its title as the device's caption.
-    QWidget* DeviceForm() override { return this; }
+    // The connection's view of the device as a window: its host (nullptr without one), and the
+    // host's title as the device's caption.
+    QWidget* DeviceForm() override { return Frame ? Frame->Widget() : nullptr; }
     QString Caption() const override;
     void SetCaption(const QString& caption) override;
 
-    // The form lost activation: the main window applies its visible-window limit.
-    void FormDeactivate();
-    void EditFocusEnter();
-    // The form's sub-window is minimised (a minimised device has no device window).
-    bool IsMinimised() const;
+    // The host, or nullptr. A host sets itself when it takes the device and clears itself as it goes;
+    // the caption the device had goes to the new host's title.
+    TDeviceFrame* HostFrame() const { return Frame; }
+    void SetFrame(TDeviceFrame* frame);
+    // The device window as attached (AttachDeviceWindow), or nullptr.
+    TDeviceWindowLink* AttachedWindow() const { return OwnedWindow.get(); }
+
+    // Builds the device window where the form's rules allow it (the host asks when it is focused or
+    // restored); nothing by default.
+    virtual void BuildDeviceWindow() { }
+    // The device is put aside in its host (minimised): a minimised device has no device window.
+    bool IsMinimised() const { return Frame && Frame->IsMinimised(); }
     // The device's address or connection changed: the page on show is built anew, without the
     // values of the meter that was there, and the meter now at the address identifies itself (at
     // once while `polling`; else when polling starts).
     void AddressChanged(bool polling);
 
-    QLineEdit* EditFocus = nullptr;
+    // The page's reads were queued (`reads`): a page the host holds after a move waits for them.
+    void PageReadsQueued(const QStringList& reads);
+
     // The device's saved settings file was refused when it was restored at start: it stays as it
     // was (the close does not write what the device held instead over it) until a file is taken.
     bool SavedSettingsRefused = false;
 
+    // The meter's password before a write over a network connection: the program's gate asks for it
+    // (PassDevicePasswordGate, installed by the device factory). Without one, a network write is refused.
+    // A wrong password is told with `wrongCaption` and `wrongText`.
+    using TPasswordGate = bool (*)(QWidget* owner, bool network, const QString& devicePassword, bool& accepted,
+        const QString& wrongCaption, const QString& wrongText);
+    static void SetPasswordGate(TPasswordGate gate);
+    bool PassPasswordGate(bool network, const QString& devicePassword, bool& accepted, const QString& wrongCaption,
+        const QString& wrongText);
+
 protected:
-    // A settings page the device holds after a move (SettingsPageHold) and a Send All reading first
-    // (SendAllReadFirst) wait for such answers.
+    // A settings page the device holds after a move and a Send All reading first (the host's) wait
+    // for such answers.
     void ReadAnswered(const QString& command) override;
     void ReadGivenUp(const QString& command) override;
-    // Builds the device window where the form's rules allow it; nothing by default.
-    virtual void BuildDeviceWindow() { }
-    // Puts `made` into the form in place of the edit; `window` is set to the link to it.
+    // The settings page on show is held after a move (its fields show none of the meter's values).
+    bool PageHeld() const { return Frame && Frame->PageHeld(); }
+    // Takes `made` as the device window and puts it into the host; `window` is set to the link to it.
     void AttachDeviceWindow(std::unique_ptr<TDeviceWindowLink> made, TDeviceWindowLink*& window);
     // Frees the device window (the link is cleared first: the window may look at it while it goes).
     void FreeAttachedWindow(TDeviceWindowLink*& window);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
-    void WatchSubWindow();
-    // From the first use on, CaptionShown follows the form's title.
-    void WatchCaption() const;
-    // The form's title as last shown: the connection takes and puts back the caption of the device
-    // it serves at every turn, and this spares it the walk through the widget's own data.
-    mutable QString CaptionShown;
-    mutable QMetaObject::Connection CaptionWatch;
-
-    QVBoxLayout* ClientLayout = nullptr;
+    TDeviceFrame* Frame = nullptr;
+    // The caption while no host shows it.
+    QString OwnCaption;
     std::unique_ptr<TDeviceWindowLink> OwnedWindow;
-    QPointer<QMdiSubWindow> WatchedSubWindow;
 };
+
+// The logged-device view of a device, or nullptr.
+TLoggedForm* LoggedFormOf(TDeviceFormBase* device);

@@ -32,4 +32,6 @@ public:
     virtual void LoadSettingsToPage() = 0;
     virtual void StoreSettingsFromPage() = 0;
     virtual void ShowSettingsPage(const QString& path) = 0;
+    // The Data tab with its first reading page on show (the logging run's "show the first page").
+    virtual void ShowFirstReadingPage() { }
 };

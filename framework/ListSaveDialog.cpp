@@ -1,24 +1,6 @@
 #include "ListSaveDialog.h"
 
 #include "ListExport.h"
-#include "frmDeviceLogic.h"
-
-bool SaveListWithDialog(
-    TFormDeviceLogic& form, const QTreeWidget* list, const QString& defaultExt, const QString& folder)
-{
-    QString fileName;
-    switch (ListExport::ChooseExportFile(QString(), fileName, defaultExt, folder)) {
-    case ListExport::ExportKind::Text:
-        return form.ExportListText(list, fileName);
-    case ListExport::ExportKind::Csv:
-        return form.ExportListCsv(list, fileName);
-    case ListExport::ExportKind::Excel:
-        return form.ExportListExcel(list, fileName);
-    case ListExport::ExportKind::None:
-        break;
-    }
-    return false;
-}
 
 bool SaveListWithDialog(const QTreeWidget* list, const QString& defaultExt, const QString& folder)
 {

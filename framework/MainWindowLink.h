@@ -6,9 +6,11 @@
 
 class QObject;
 class QWidget;
+class TModbusDevice;
 
 // The record-ready message: a device's logging cycle has been read completely.
-// wparam = the device's RecordIndex, lparam = the device form as a QWidget* (cast to intptr_t).
+// wparam = the device's RecordIndex, lparam = the device as its object (TModbusDevice::FormObject, cast to
+// intptr_t): a key to find the device by, never followed.
 // The form may be gone by the time the message is handled: the receiver looks it up among its
 // own device forms before it touches it.
 constexpr unsigned WM_RECORD_READY = WM_USER + 111;
@@ -17,7 +19,7 @@ constexpr unsigned WM_RECORD_READY = WM_USER + 111;
 // installs itself; tests install a stand-in. Main thread only.
 //
 //   MessageReceiver()         the object that handles posted messages (WM_RECORD_READY)
-//   RefreshDeviceRow(form)    the Device Manager, when it is open, refreshes the form's row
+//   RefreshDeviceRow(device)  the Device Manager, when it is open, refreshes the device's row
 //   ApplyWindowCountLimit(f)  the visible-window limit, when a device form loses activation
 //   MaxSheetRows()            the program-wide maximum row count of log sheets
 //   ExcelSheetMaxRow()        the configured [Monitoring] "ExcelSheetMaxRow" (default 64800)
@@ -28,7 +30,7 @@ public:
     virtual ~TMainWindowLink() = default;
 
     virtual QObject* MessageReceiver() = 0;
-    virtual void RefreshDeviceRow(QWidget* form) = 0;
+    virtual void RefreshDeviceRow(TModbusDevice& device) = 0;
     virtual void ApplyWindowCountLimit(QWidget* form) = 0;
     virtual int MaxSheetRows() const = 0;
     virtual int ExcelSheetMaxRow() const = 0;

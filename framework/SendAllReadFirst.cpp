@@ -2,6 +2,7 @@
 
 #include "DeviceConnection.h"
 #include "DeviceExchange.h"
+#include "DeviceFormWidget.h"
 #include "Prompts.h"
 #include "cstMain.h"
 #include "frmDevice.h"
@@ -190,7 +191,7 @@ void Look(TReadFirstState& state)
         Refuse(state, cstMain::SSendAllNotPolling);
         return;
     }
-    const auto* device = dynamic_cast<const TDeviceExchange*>(&state.Form());
+    const TDeviceExchange* device = ref.Base();
     if (!device)
         return;
     // An outage meanwhile: the device asks the meter who it is again, and holds the reads until it
@@ -245,7 +246,7 @@ bool SendAllReadFirst::TakeOver(QWidget& form)
     if (state->Waiting)
         return true;
     const TDeviceFormRef ref = TDeviceFormRef::Of(&form);
-    auto* device = dynamic_cast<TDeviceExchange*>(&form);
+    TDeviceExchange* device = ref.Base();
     const TDeviceConnection* connection = ref.Connection();
     if (!device || !connection || !connection->IsRunning()) {
         Refuse(*state, cstMain::SSendAllNotPolling);

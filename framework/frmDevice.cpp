@@ -266,7 +266,7 @@ void TFormDevice::ButtonOkClick()
     }
     edited.SetAddress(static_cast<std::uint8_t>(address));
     if (moved || edited.Connection() != before)
-        if (auto* form = dynamic_cast<TDeviceFormBase*>(EditedForm.data()))
+        if (TDeviceFormBase* form = edited.Base())
             form->AddressChanged(edited.Connection() && edited.Connection()->IsRunning());
     edited.SetMemo(memo);
     if (polling)

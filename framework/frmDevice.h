@@ -18,6 +18,7 @@ class QRect;
 class QPushButton;
 class QToolButton;
 class TDeviceConnection;
+class TDeviceFormBase;
 class TModbusDevice;
 
 // ---- Device type table ----
@@ -120,9 +121,14 @@ struct TCommFigures {
 class TDeviceFormRef {
 public:
     static TDeviceFormRef Of(QWidget* window);
+    // A device itself, with the form that hosts it (Form() nullptr without one: what lives with the
+    // form, the settings pages held after a move and a Send All reading first, is not there then).
+    static TDeviceFormRef Of(TDeviceFormBase* device);
 
     bool IsDevice() const { return Logic || Separate; }
     QWidget* Form() const { return Window; }
+    // The device the window hosts, of either kind.
+    TDeviceFormBase* Base() const { return Hosted; }
     TFormDeviceLogic* LogicForm() const { return Logic; }
     TModbusDevice* Device() const;
     int TypeIndex() const;
@@ -146,6 +152,7 @@ public:
 
 private:
     QWidget* Window = nullptr;
+    TDeviceFormBase* Hosted = nullptr;
     TFormDeviceLogic* Logic = nullptr;
     TSeparateDeviceForm* Separate = nullptr;
 };

@@ -7,9 +7,11 @@
 
 #include "ConnectionRegistry.h"
 #include "DefaultLogFileName.h"
+#include "DeviceFormWidget.h"
 #include "Prompts.h"
 #include "cstMain.h"
 #include "frmDeviceUI.h"
+#include "frmPassword.h"
 #include "glbMain.h"
 
 #include <QApplication>
@@ -77,7 +79,7 @@ void SetDeviceFields(TFormDeviceLogic& form, const TNewDevice& device)
     form.LogFileName = device.LogFileName;
     form.LogFilePath = WithoutTrailingDelimiter(device.LogFilePath);
     form.SetCaption(form.DeviceCaption(form.Caption()));
-    if (QMdiSubWindow* sub = SubWindowOf(&form); sub && !device.Minimised)
+    if (QMdiSubWindow* sub = SubWindowOf(form.DeviceForm()); sub && !device.Minimised)
         sub->showMaximized();
     if (device.LoadSettings) {
         const QString file = DeviceSettingsFileName(form.Caption());
@@ -98,6 +100,7 @@ void SetDeviceFields(TFormDeviceLogic& form, const TNewDevice& device)
 TDeviceFamilyCreator RegisterDeviceFamily(TDeviceFamilyId family, TDeviceFamilyCreator creator)
 {
     TFormDeviceLogic::SetModelChangeHandler(&ApplyDetectedModel);
+    TDeviceFormBase::SetPasswordGate(&PassDevicePasswordGate);
     if (family < 0 || family >= DeviceFamilyCount)
         return {};
     std::swap(Creators()[family], creator);
@@ -195,6 +198,7 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
         return nullptr;
     }
     TFormDeviceLogic::SetModelChangeHandler(&ApplyDetectedModel);
+    TDeviceFormBase::SetPasswordGate(&PassDevicePasswordGate);
     const WaitCursor wait;
     if (type.Family == dfQuorvaR) {
         QWidget* whole = creator.CreateWhole(device);
@@ -210,17 +214,19 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
     if (!created)
         return nullptr;
     TFormDeviceLogic* form = created.get();
-    // The sub-window owns the form from here on, also when what follows fails. Its close box
-    // minimises the form (the form watches it); only deleting the device frees it. A device
-    // restored minimised gets no sub-window until the user restores it: the area's icon strip
-    // holds it (Qt's work per minimised sub-window was most of a start with many devices).
+    auto hosted = std::make_unique<TDeviceFormWidget>(std::move(created));
+    QWidget* window = hosted.get();
+    // The sub-window owns the form (and the form its device) from here on, also when what follows
+    // fails. Its close box minimises the form (the form watches it); only deleting the device frees
+    // it. A device restored minimised gets no sub-window until the user restores it: the area's icon
+    // strip holds it (Qt's work per minimised sub-window was most of a start with many devices).
     QMdiSubWindow* sub = nullptr;
     if (device.Minimised)
-        Park(*area, *created.release());
+        Park(*area, *hosted.release());
     else
-        sub = area->addSubWindow(created.release());
-    BringToFront(*area, form);
-    NoteCreated(*area, form);
+        sub = area->addSubWindow(hosted.release());
+    BringToFront(*area, window);
+    NoteCreated(*area, window);
     // A form restored minimised never builds its device window (a minimised device has none).
     form->HoldDeviceWindow = device.Minimised;
     try {
@@ -231,7 +237,7 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
             area->removeSubWindow(sub);
             const std::unique_ptr<QMdiSubWindow> discarded(sub);
         } else {
-            const std::unique_ptr<QWidget> discarded(form);
+            const std::unique_ptr<QWidget> discarded(window);
         }
         throw;
     }
@@ -251,7 +257,7 @@ QWidget* CreateDeviceWindow(const TNewDevice& device)
         // stays in front also when another device window had the focus before.
         sub->setFocus(Qt::OtherFocusReason);
     }
-    return form;
+    return window;
 }
 
 namespace {

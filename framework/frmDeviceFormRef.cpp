@@ -3,6 +3,7 @@
 #include "frmDevice.h"
 
 #include "DeviceFormBase.h"
+#include "DeviceFormWidget.h"
 #include "Prompts.h"
 #include "SendAllReadFirst.h"
 #include "SettingsPageHold.h"
@@ -10,19 +11,32 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 // ---- Device forms of either kind ----
 
 TDeviceFormRef TDeviceFormRef::Of(QWidget* window)
 {
+    TDeviceFormRef ref = Of(TDeviceFormWidget::DeviceOf(window));
+    if (ref.IsDevice())
+        ref.Window = window;
+    return ref;
+}
+
+TDeviceFormRef TDeviceFormRef::Of(TDeviceFormBase* device)
+{
     TDeviceFormRef ref;
-    if (!window)
+    if (!device)
         return ref;
+    QWidget* window = device->DeviceForm();
     // The X-series form is tested for first: it is not a logic form.
-    if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(window)) {
+    if (auto* separate = dynamic_cast<TSeparateDeviceForm*>(device)) {
         ref.Window = window;
+        ref.Hosted = device;
         ref.Separate = separate;
-    } else if (auto* logic = qobject_cast<TFormDeviceLogic*>(window)) {
+    } else if (auto* logic = qobject_cast<TFormDeviceLogic*>(device)) {
         ref.Window = window;
+        ref.Hosted = device;
         ref.Logic = logic;
     }
     return ref;
@@ -121,7 +135,7 @@ bool TDeviceFormRef::ImportSettingsFile(const QString& fileName, QStringList* mi
 {
     // Chosen while the meter changed under the chooser: the window it would load into is about to go
     // for the meter now there.
-    if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && base->AnswerHeldBehindQuestion()) {
+    if (TDeviceFormBase* base = Hosted; base && base->AnswerHeldBehindQuestion()) {
         Prompts::Message(PromptIcon::Warning, base->WordCaption(),
             QCoreApplication::translate("cstMain", cstMain::SMeterChangedNotLoaded)
                 .replace(QLatin1String("%s"), base->MeterPlace()));
@@ -131,8 +145,8 @@ bool TDeviceFormRef::ImportSettingsFile(const QString& fileName, QStringList* mi
     const bool taken = Separate ? Separate->ImportSettingsFile(fileName)
         : Logic                 ? Logic->ImportSettingsFile(fileName)
                                 : false;
-    if (auto* base = qobject_cast<TDeviceFormBase*>(Window); base && taken)
-        base->SavedSettingsRefused = false;
+    if (Hosted && taken)
+        Hosted->SavedSettingsRefused = false;
     if (taken && Window)
         SendAllReadFirst::Imported(*Window, fileName, missing);
     if (missingKeys)
@@ -142,8 +156,7 @@ bool TDeviceFormRef::ImportSettingsFile(const QString& fileName, QStringList* mi
 
 bool TDeviceFormRef::SavedSettingsRefused() const
 {
-    const auto* base = qobject_cast<const TDeviceFormBase*>(Window);
-    return base && base->SavedSettingsRefused;
+    return Hosted && Hosted->SavedSettingsRefused;
 }
 
 void TDeviceFormRef::SendAllSettings() const
@@ -158,15 +171,17 @@ void TDeviceFormRef::SendAllSettings() const
 
 void TDeviceFormRef::ExportSettingsFile(const QString& fileName, bool storeFromPage) const
 {
-    if (!Window)
+    if (!IsDevice())
         return;
     // A moved device's pages not yet read again hold the former meter's values: they stay out.
-    const SettingsPageHold::TExportHold hold(*Window);
+    std::optional<SettingsPageHold::TExportHold> hold;
+    if (Window)
+        hold.emplace(*Window);
     if (Separate)
         Separate->ExportSettingsFile(fileName, storeFromPage);
     else if (Logic)
         Logic->ExportSettingsFile(fileName, storeFromPage);
     // The user's export says so; the save at close goes on without a box.
-    if (storeFromPage)
-        SettingsPageHold::TellLeftOut(hold.Note(fileName));
+    if (storeFromPage && hold)
+        SettingsPageHold::TellLeftOut(hold->Note(fileName));
 }

@@ -2,14 +2,8 @@
 
 #include "Clock.h"
 #include "MainWindowLink.h"
-#include "SettingsPageHold.h"
 
-#include <QEvent>
-#include <QFont>
 #include <QHash>
-#include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -42,16 +36,14 @@ int LeadingByte(const QString& command)
 
 } // namespace
 
-TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+TFormDeviceLogic::TFormDeviceLogic(QObject* parent, int modelIndex, TDeviceWindowClass windowClass)
     : TDeviceFormBase(parent)
     , ModelIndex(modelIndex)
     , DeviceWindowClass(std::move(windowClass))
     , DetectedModelIndex(modelIndex)
 {
     setObjectName(QStringLiteral("FormDeviceLogic"));
-    setWindowTitle(QStringLiteral("FormDeviceLogic"));
-    resize(764, 459);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    SetCaption(QStringLiteral("FormDeviceLogic"));
 }
 
 TFormDeviceLogic::~TFormDeviceLogic()
@@ -101,7 +93,7 @@ bool TFormDeviceLogic::QueueIdentifyAndPageReads()
     PriorityQueue += IdentificationReads();
     const qsizetype before = CommandQueue.size();
     const bool queued = QueuePageReads();
-    SettingsPageHold::PageReadsQueued(*this, CommandQueue.mid(before));
+    PageReadsQueued(CommandQueue.mid(before));
     return queued;
 }
 
@@ -174,7 +166,7 @@ void TFormDeviceLogic::ExportSettingsFile(const QString& fileName, bool storeFro
 {
     Q_UNUSED(fileName);
     // A held page shows none of the fields: storing it would empty them.
-    if (storeFromPage && DeviceWindow && !SettingsPageHold::PageHeld(*this))
+    if (storeFromPage && DeviceWindow && !PageHeld())
         DeviceWindow->StoreSettingsFromPage();
 }
 

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
 #include <array>
 #include <cstdint>
@@ -19,10 +18,6 @@
 #include <functional>
 #include <memory>
 
-class QLineEdit;
-class QMdiSubWindow;
-class QTreeWidget;
-class QVBoxLayout;
 class TFormDeviceLogic;
 
 // Builds the device window of a logic form: the family's window class.
@@ -30,13 +25,10 @@ using TDeviceWindowClass = std::function<std::unique_ptr<TDeviceWindowLink>(TFor
 // Switches a form to the model its meter identified as (the device factory installs it).
 using TModelChangeHandler = void (*)(TFormDeviceLogic& form, int detectedModelIndex);
 
-// The logged-device view of a device form, or nullptr.
-TLoggedForm* LoggedFormOf(QWidget* form);
-
 // The logic form of one device (meter): identity, connection, the two request queues, the request
 // in flight, status and counters, logging selections and buffers. Each meter family derives from it
-// and overrides the hooks below. It lives in an MDI child of the main window and holds the device
-// window, which fills it.
+// and overrides the hooks below. It is a plain object: in the program a widget hosts it in an MDI child
+// of the main window (TDeviceFormWidget), where its device window fills the host.
 //
 // Life: construct, then FormCreate() once (builds the device window, which may already call back
 // into the family's overrides); destroy. A family whose window reaches the family's own fields
@@ -45,7 +37,7 @@ class TFormDeviceLogic : public TDeviceFormBase, public TLoggedForm, protected T
     Q_OBJECT
 
 public:
-    TFormDeviceLogic(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    TFormDeviceLogic(QObject* parent, int modelIndex, TDeviceWindowClass windowClass);
     ~TFormDeviceLogic() override;
 
     virtual void FormCreate();
@@ -73,7 +65,7 @@ public:
     int MonitoringCommandCount() override;
 
     // The logged-device view (TLoggedForm).
-    QWidget* LoggedWidget() override { return this; }
+    QWidget* LoggedWidget() override { return DeviceForm(); }
     TDeviceExchange* LoggedExchange() override { return this; }
     TLoggedIdentity LoggedIdentity() const override;
     bool LoggedAndAttached() const override { return LoggingEnabled && Connection; }
@@ -146,17 +138,13 @@ public:
 
     static void SetModelChangeHandler(TModelChangeHandler handler);
 
-    // Device password gate and list exports (frmDeviceLogicServices.cpp).
+    // Device password gate and the foreign-meter notice (frmDeviceLogicServices.cpp).
     // True when a write may go to the meter; on a network connection it asks for the meter's password.
     bool CheckDevicePassword();
     // Keeps WrongDeviceType from an identification: the first answer of a meter of another family
     // re-captions the window and, with the window open, tells the user `unknownMessage` once; a meter
     // of the family ends it. Answers `known`.
     bool NoteDeviceType(bool known, const QString& unknownMessage);
-    bool CheckExcelAvailable();
-    bool ExportListText(const QTreeWidget* list, const QString& fileName);
-    bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
-    bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
 
     // Fields.
     std::int32_t LogTickBase = 0;

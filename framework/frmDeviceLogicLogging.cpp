@@ -1,15 +1,6 @@
 // The logged-device view of the logic form base (TLoggedForm).
 #include "frmDeviceLogic.h"
 
-#include "frmDeviceUI.h"
-
-#include <QTabWidget>
-
-TLoggedForm* LoggedFormOf(QWidget* form)
-{
-    return dynamic_cast<TLoggedForm*>(form);
-}
-
 TLoggedIdentity TFormDeviceLogic::LoggedIdentity() const
 {
     return { DeviceTypeIndex, ModelIndex, DeviceTypeName, DeviceMemo, DeviceAddress, Connection };
@@ -78,15 +69,6 @@ TMonitoringValues TFormDeviceLogic::LoggedValues(int user) const
 
 void TFormDeviceLogic::ShowFirstReadingPage()
 {
-    if (!DeviceWindow)
-        return;
-    auto* window = dynamic_cast<TFormDeviceUI*>(DeviceWindow->Widget());
-    if (!window)
-        return;
-    if (window->PageControlIndex && window->TabSheetDataView)
-        window->PageControlIndex->setCurrentWidget(window->TabSheetDataView);
-    if (window->TreeViewData)
-        TFormDeviceUI::SelectFirstNodeAtLevel(window->TreeViewData, -1);
-    // The first leaf may have been selected already while another page is on show.
-    ShowSelectedPage(*window, false);
+    if (DeviceWindow)
+        DeviceWindow->ShowFirstReadingPage();
 }

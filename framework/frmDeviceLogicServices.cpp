@@ -1,12 +1,9 @@
-// The device password gate, the foreign-meter notice and the list exports of the logic form.
+// The device password gate and the foreign-meter notice of the logic form.
 
 #include "frmDeviceLogic.h"
 
-#include "ListExport.h"
-#include "MainWindowLink.h"
 #include "Prompts.h"
 #include "cstMain.h"
-#include "frmPassword.h"
 
 #include <QCoreApplication>
 
@@ -42,26 +39,6 @@ bool TFormDeviceLogic::NoteDeviceType(bool known, const QString& unknownMessage)
 
 bool TFormDeviceLogic::CheckDevicePassword()
 {
-    return PassDevicePasswordGate(this, Connection && Connection->IsNetworkConnection(), DevicePassword,
-        PasswordAccepted, Text(cstMain::SCaptionPrompt), Text(cstMain::SWrongPassword));
-}
-
-bool TFormDeviceLogic::CheckExcelAvailable()
-{
-    return ListExport::CheckExcelAvailable();
-}
-
-bool TFormDeviceLogic::ExportListText(const QTreeWidget* list, const QString& fileName)
-{
-    return ListExport::ExportListText(list, fileName);
-}
-
-bool TFormDeviceLogic::ExportListCsv(const QTreeWidget* list, const QString& fileName)
-{
-    return ListExport::ExportListCsv(list, fileName);
-}
-
-bool TFormDeviceLogic::ExportListExcel(const QTreeWidget* list, const QString& fileName)
-{
-    return ListExport::ExportListExcel(list, fileName);
+    return PassPasswordGate(Connection && Connection->IsNetworkConnection(), DevicePassword, PasswordAccepted,
+        Text(cstMain::SCaptionPrompt), Text(cstMain::SWrongPassword));
 }

@@ -453,8 +453,5 @@ void TFrameDevicePage::SetCell(QTreeWidgetItem* item, int column, const QString&
 
 void TFrameDevicePage::SaveList(const QTreeWidget* list)
 {
-    if (Logic)
-        SaveListWithDialog(*Logic, list, QStringLiteral("xls"), SaveFolder);
-    else
-        SaveListWithDialog(list, QStringLiteral("xls"), SaveFolder);
+    SaveListWithDialog(list, QStringLiteral("xls"), SaveFolder);
 }

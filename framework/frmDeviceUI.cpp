@@ -519,7 +519,7 @@ void ShowDeviceWindowExplorerBar(QSplitter* splitter, bool show)
 }
 
 TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic& owner)
-    : QWidget(&owner)
+    : QWidget(owner.DeviceForm())
     , Logic(owner)
 {
     setObjectName(QStringLiteral("FormDeviceUI"));
@@ -765,7 +765,7 @@ void TFormDeviceUI::ShowSettingsNodePage(QTreeWidgetItem* node, int index)
     // Readings page on show, reads when the Settings tab is shown.
     if (!SelectingByProgram && PageControlIndex->currentWidget() == TabSheetParaSet)
         Logic.QueuePageReads();
-    SettingsPageHold::PageReadsQueued(Logic, Logic.CommandQueue.mid(before));
+    Logic.PageReadsQueued(Logic.CommandQueue.mid(before));
 }
 
 bool NodeMatches(const QTreeWidgetItem* node, const char* text, const char* parent)
@@ -882,4 +882,14 @@ bool TFormDeviceUI::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFormDeviceUI::ShowFirstReadingPage()
+{
+    if (PageControlIndex && TabSheetDataView)
+        PageControlIndex->setCurrentWidget(TabSheetDataView);
+    if (TreeViewData)
+        SelectFirstNodeAtLevel(TreeViewData, -1);
+    // The first leaf may have been selected already while another page is on show.
+    ShowSelectedPage(*this, false);
 }

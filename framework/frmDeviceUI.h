@@ -162,6 +162,7 @@ public:
     void LoadSettingsToPage() override;
     void StoreSettingsFromPage() override;
     void ShowSettingsPage(const QString& path) override;
+    void ShowFirstReadingPage() override;
 
     void ShowPage(int index);
     void ShowPagePath(QTreeWidgetItem* node);

@@ -159,7 +159,7 @@ bool TLoggingRun::OperateStartMonitor()
         if (!IsLoggedDevice(*form))
             continue;
         TLoggedDevice device;
-        device.Widget = form->LoggedWidget();
+        device.Alive = form->LoggedExchange()->FormObject();
         device.Form = form;
         device.Log = std::make_unique<TDeviceLog>();
         const TDeviceLogSettings settings = DeviceLogSettings(*form);
@@ -551,14 +551,14 @@ void TLoggingRun::DailyClockCorrection()
         form->LoggingCycle().ClockSyncPending = true;
 }
 
-void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t form)
+void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t named)
 {
-    if (!Running || form == 0 || recordIndex > static_cast<std::uintptr_t>(std::numeric_limits<int>::max()))
+    if (!Running || named == 0 || recordIndex > static_cast<std::uintptr_t>(std::numeric_limits<int>::max()))
         return;
-    // The form may have been closed since the message was posted: only a live device of the run is
+    // The device may have been deleted since the message was posted: only a live device of the run is
     // touched, found by comparing addresses, never by following the message's pointer.
     for (TLoggedDevice& device : Devices) {
-        if (IsLive(device) && reinterpret_cast<std::intptr_t>(device.Widget.data()) == form) {
+        if (IsLive(device) && reinterpret_cast<std::intptr_t>(device.Alive.data()) == named) {
             if (IsLoggedDevice(*device.Form)) {
                 WriteRecord(device, static_cast<int>(recordIndex));
                 // The summary's own row: a member's set may have been renewed apart from the others.
@@ -569,10 +569,10 @@ void TLoggingRun::HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t fo
     }
 }
 
-TDeviceLog* TLoggingRun::DeviceLogOf(const QWidget* form) const
+TDeviceLog* TLoggingRun::DeviceLogOf(const TLoggedForm* form) const
 {
     for (const TLoggedDevice& device : Devices) {
-        if (IsLive(device) && device.Widget.data() == form)
+        if (IsLive(device) && device.Form == form)
             return device.Log.get();
     }
     return nullptr;
@@ -659,7 +659,7 @@ void TLoggingRun::LeaveOutDevice(TLoggedDevice& device, const QString& error)
     }
     // Dropped from the run at the next tick, its unsaved rows saved then.
     device.CycleStarted = false;
-    device.Widget.clear();
+    device.Alive.clear();
     Host.UpdateErrorSummary();
     Host.ReportLogWriteFailure(FailedTemplateText + "\n" + error + "\nThis device is no longer logged.");
 }

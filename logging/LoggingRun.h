@@ -47,13 +47,14 @@ public:
     void MonitoringTimerTimer();
     // The single-shot wait that moves the first minute-based record off the minute boundary is over.
     void AlignmentTimerTimer();
-    // WM_RECORD_READY: the cycle of the form named by `form` was read completely for row recordIndex.
-    void HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t form);
+    // WM_RECORD_READY: the cycle of the device named by `device` (its object) was read completely for row
+    // recordIndex.
+    void HandleRecordReady(std::uintptr_t recordIndex, std::intptr_t device);
 
     const QTimer& MonitoringTimer() const { return Timer; }
     const QTimer& AlignmentTimer() const { return AlignTimer; }
     // The log files of a device taking part in the run, or nullptr.
-    TDeviceLog* DeviceLogOf(const QWidget* form) const;
+    TDeviceLog* DeviceLogOf(const TLoggedForm* form) const;
     // The summary log of the run (no members when it is not kept).
     const TSummaryLog& SummaryLog() const { return Summary; }
 
@@ -62,8 +63,8 @@ public:
 
 private:
     struct TLoggedDevice {
-        QPointer<QWidget> Widget; // the form's life
-        TLoggedForm* Form = nullptr; // valid while Widget is
+        QPointer<const QObject> Alive; // the device, as an object: its life
+        TLoggedForm* Form = nullptr; // valid while Alive is
         std::unique_ptr<TDeviceLog> Log;
         bool Aligning = false; // waiting for the first minute-based record to be moved off the boundary
         bool Aligned = false;
@@ -85,7 +86,7 @@ private:
     };
 
     bool IsTicking(const TLoggedDevice& device) const;
-    static bool IsLive(const TLoggedDevice& device) { return device.Widget && device.Form; }
+    static bool IsLive(const TLoggedDevice& device) { return device.Alive && device.Form; }
     // ticks: the tick count of this monitoring tick.
     void TickLoggingClock(TLoggedDevice& device, std::uint32_t ticks);
     void DailyClockCorrection();

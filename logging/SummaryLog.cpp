@@ -144,7 +144,7 @@ void TSummaryLog::Choose(const QList<TLoggedForm*>& forms, bool enabled)
         Energy = Energy || energy;
         Demand = Demand || demand;
         form->LoggingCycle().InSummaryLog = true;
-        Members.push_back({ form->LoggedWidget(), form, {} });
+        Members.push_back({ form->LoggedExchange()->FormObject(), form, {} });
         Names.append(CleanLogFileName(s.FileName, s.DefaultFileName));
     }
 }
@@ -158,7 +158,7 @@ void TSummaryLog::Release(const TLoggedForm* form)
 {
     for (TMember& member : Members)
         if (member.Live() == form)
-            member.Widget.clear();
+            member.Alive.clear();
 }
 
 int TSummaryLog::LiveMemberCount() const

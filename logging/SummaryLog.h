@@ -118,9 +118,9 @@ private:
     QStringList CurrentNames() const;
 
     struct TMember {
-        QPointer<QWidget> Widget;
-        TLoggedForm* Form = nullptr; // valid while Widget is
-        TLoggedForm* Live() const { return Widget ? Form : nullptr; }
+        QPointer<const QObject> Alive; // the device, as an object
+        TLoggedForm* Form = nullptr; // valid while Alive is
+        TLoggedForm* Live() const { return Alive ? Form : nullptr; }
         std::optional<TSummaryCells> RowCells; // of its record of the current row
     };
     std::vector<TMember> Members;

@@ -2,6 +2,7 @@
 
 #include "ConnectionRegistry.h"
 #include "DeviceConnection.h"
+#include "DeviceFormWidget.h"
 #include "LogFileNames.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
@@ -179,7 +180,7 @@ const QString FolderForbidden = QStringLiteral("\"*<>?|");
 
 } // namespace
 
-TFormMonitorPara::TFormMonitorPara(QWidget* parent, const QList<QWidget*>& deviceForms, TMonitorParaHost host)
+TFormMonitorPara::TFormMonitorPara(QWidget* parent, const QList<TLoggedForm*>& devices, TMonitorParaHost host)
     : QDialog(parent)
     , Host(std::move(host))
 {
@@ -187,9 +188,9 @@ TFormMonitorPara::TFormMonitorPara(QWidget* parent, const QList<QWidget*>& devic
     setWindowTitle(QString::fromLatin1(cst::Caption));
     BuildControls();
     // Rows run from the last device window to the first, so the first window is the last row.
-    for (auto it = deviceForms.rbegin(); it != deviceForms.rend(); ++it)
-        if (TLoggedForm* device = LoggedFormOf(*it))
-            Rows.append(TRow { device->LoggedWidget(), device, {} });
+    for (auto it = devices.rbegin(); it != devices.rend(); ++it)
+        if (TLoggedForm* device = *it)
+            Rows.append(TRow { device->LoggedExchange()->FormObject(), device, {} });
 }
 
 TFormMonitorPara::~TFormMonitorPara()
@@ -198,21 +199,21 @@ TFormMonitorPara::~TFormMonitorPara()
         FormMonitorPara = nullptr;
 }
 
-QList<QWidget*> TFormMonitorPara::DeviceFormsOf(QMdiArea* area)
+QList<TLoggedForm*> TFormMonitorPara::DeviceFormsOf(QMdiArea* area)
 {
-    QList<QWidget*> forms;
+    QList<TLoggedForm*> forms;
     if (!area)
         return forms;
     const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::StackingOrder);
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if ((*it)->widget())
-            forms.append((*it)->widget());
+        if (TLoggedForm* device = LoggedFormOf((*it)->widget()))
+            forms.append(device);
     return forms;
 }
 
-int TFormMonitorPara::Execute(QWidget* parent, const QList<QWidget*>& deviceForms, TMonitorParaHost host)
+int TFormMonitorPara::Execute(QWidget* parent, const QList<TLoggedForm*>& devices, TMonitorParaHost host)
 {
-    TFormMonitorPara dialog(parent, deviceForms, std::move(host));
+    TFormMonitorPara dialog(parent, devices, std::move(host));
     FormMonitorPara = &dialog;
     const int result = Prompts::ShowModal(dialog);
     FormMonitorPara = nullptr;

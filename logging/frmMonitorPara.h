@@ -70,14 +70,14 @@ public:
         int ColumnName = 1;
     };
 
-    // deviceForms: the device windows' forms in MDI order, the first (front) window first.
-    TFormMonitorPara(QWidget* parent, const QList<QWidget*>& deviceForms, TMonitorParaHost host);
+    // devices: the logged devices of the device windows in MDI order, the first (front) window first.
+    TFormMonitorPara(QWidget* parent, const QList<TLoggedForm*>& devices, TMonitorParaHost host);
     ~TFormMonitorPara() override;
 
     // The device forms of an MDI area, front window first.
-    static QList<QWidget*> DeviceFormsOf(QMdiArea* area);
+    static QList<TLoggedForm*> DeviceFormsOf(QMdiArea* area);
     // Shows the dialog modally while FormMonitorPara points at it; the result code of the dialog.
-    static int Execute(QWidget* parent, const QList<QWidget*>& deviceForms, TMonitorParaHost host);
+    static int Execute(QWidget* parent, const QList<TLoggedForm*>& devices, TMonitorParaHost host);
 
     // The default log file name of a device: "Memo (Type,Connection,Address)".
     static QString DefaultFileName(const TLoggedForm& device);
@@ -140,10 +140,10 @@ protected:
 private:
     void FitColumns();
     struct TRow {
-        QPointer<QWidget> Widget;
-        TLoggedForm* Form = nullptr; // valid while Widget is
+        QPointer<const QObject> Alive; // the device, as an object
+        TLoggedForm* Form = nullptr; // valid while Alive is
         TRowSettings Settings;
-        TLoggedForm* Device() const { return Widget ? Form : nullptr; }
+        TLoggedForm* Device() const { return Alive ? Form : nullptr; }
     };
 
     void BuildControls();

@@ -50,10 +50,10 @@ std::optional<std::uint8_t> AddressOfWrite(const QString& command)
 
 } // namespace
 
-TFormFerix600Form::TFormFerix600Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+TFormFerix600Form::TFormFerix600Form(QObject* parent, int modelIndex, TDeviceWindowClass windowClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
 {
-    setWindowTitle(QString::fromLatin1(SeriesCaption));
+    SetCaption(QString::fromLatin1(SeriesCaption));
 }
 
 TFormFerix600Form::~TFormFerix600Form()

@@ -15,7 +15,7 @@ class TFormFerix600Form : public TFormDeviceLogic, public TFerix600Fields {
     Q_OBJECT
 
 public:
-    TFormFerix600Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    TFormFerix600Form(QObject* parent, int modelIndex, TDeviceWindowClass windowClass);
     ~TFormFerix600Form() override;
 
     void FormCreate() override;

@@ -1,5 +1,6 @@
 #include "frmFerix600Page.h"
 
+#include "DeviceFormWidget.h"
 #include "glbFerix600Decode.h"
 
 #include "FormatSettings.h"
@@ -81,7 +82,8 @@ void TFrameFR6Page::Preset(
     const int cut = value.indexOf(unitMark);
     if (cut >= 0)
         value.truncate(cut);
-    if (!InputTextDialog(QString::fromLatin1(caption), QString::fromLatin1(prompt), value, &Form().font()))
+    const QFont font = TDeviceFormWidget::FontOf(Form());
+    if (!InputTextDialog(QString::fromLatin1(caption), QString::fromLatin1(prompt), value, &font))
         return;
     try {
         const std::int32_t hundredths = TextToHundredths(value);

@@ -1,5 +1,6 @@
 #include "frmOmb850_Energy.h"
 
+#include "DeviceFormWidget.h"
 #include "FormatSettings.h"
 #include "Prompts.h"
 #include "frmInputTextDialog.h"
@@ -413,7 +414,7 @@ void TFrameOmb850_Energy::PresetClick(const QString& name)
     if (!LogicForm().CheckDevicePassword())
         return;
     QString text = label->text();
-    const QFont font = LogicForm().font();
+    const QFont font = TDeviceFormWidget::FontOf(LogicForm());
     if (!InputTextDialog(QStringLiteral("Initializing energy (Are you sure?)"),
             QStringLiteral("Please input new value: (kWh/kvarh/kVAh)"), text, &font))
         return;

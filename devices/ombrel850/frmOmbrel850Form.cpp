@@ -25,10 +25,10 @@ std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
 
 } // namespace
 
-TFormOmbrel850Form::TFormOmbrel850Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+TFormOmbrel850Form::TFormOmbrel850Form(QObject* parent, int modelIndex, TDeviceWindowClass windowClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
 {
-    setWindowTitle(QString::fromLatin1(SeriesCaption));
+    SetCaption(QString::fromLatin1(SeriesCaption));
 }
 
 TFormOmbrel850Form::~TFormOmbrel850Form()

@@ -13,7 +13,7 @@ class TFormOmbrel850Form : public TFormDeviceLogic, public TOmbrel850Fields {
     Q_OBJECT
 
 public:
-    TFormOmbrel850Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    TFormOmbrel850Form(QObject* parent, int modelIndex, TDeviceWindowClass windowClass);
     ~TFormOmbrel850Form() override;
 
     void FormCreate() override;

@@ -1,5 +1,6 @@
 #include "frmQC_Readings.h"
 
+#include "DeviceFormWidget.h"
 #include "FormatSettings.h"
 #include "GridFontSizing.h"
 #include "HarmonicBarChart.h"
@@ -418,8 +419,9 @@ void TFrameQC_RTEnergy::LabelEp_posClick(TClickLabel* label)
     const int unit = text.indexOf(QLatin1String(" k"));
     if (unit >= 0)
         text = text.left(unit);
+    const QFont font = TDeviceFormWidget::FontOf(form);
     if (!InputTextDialog(QString::fromLatin1(cstQuorva::EnergyPresetCaption),
-            QString::fromLatin1(cstQuorva::EnergyPresetPrompt), text, &form.font()))
+            QString::fromLatin1(cstQuorva::EnergyPresetPrompt), text, &font))
         return;
     double tenths = 0;
     try {
@@ -736,7 +738,7 @@ void TFrameQC_Alarm::ShowRegisterReply(std::uint16_t start, const QList<std::uin
 
 void TFrameQC_Alarm::ButtonSaveClick()
 {
-    SaveListWithDialog(Form(), ListViewAlarm);
+    SaveListWithDialog(ListViewAlarm);
 }
 
 // ---- Device Information ----

@@ -10,10 +10,10 @@
 
 using namespace Quorva;
 
-TFormQuorvaForm::TFormQuorvaForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+TFormQuorvaForm::TFormQuorvaForm(QObject* parent, int modelIndex, TDeviceWindowClass windowClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
 {
-    setWindowTitle(QString::fromLatin1(cstQuorva::SeriesCaption));
+    SetCaption(QString::fromLatin1(cstQuorva::SeriesCaption));
 }
 
 TFormQuorvaForm::~TFormQuorvaForm()

@@ -18,7 +18,7 @@ class TFormQuorvaForm : public TFormDeviceLogic, public TQuorvaFields {
     Q_OBJECT
 
 public:
-    TFormQuorvaForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    TFormQuorvaForm(QObject* parent, int modelIndex, TDeviceWindowClass windowClass);
     ~TFormQuorvaForm() override;
 
     void FormCreate() override;

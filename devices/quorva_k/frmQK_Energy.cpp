@@ -1,5 +1,6 @@
 #include "frmQK_Energy.h"
 
+#include "DeviceFormWidget.h"
 #include "GridFontSizing.h"
 #include "Prompts.h"
 #include "cstQuorvaK.h"
@@ -230,7 +231,7 @@ void TFrameQK_Energy::Preset(QLabel* label, std::uint16_t address)
     const qsizetype unit = text.indexOf(QLatin1String(" k"));
     if (unit >= 0)
         text.truncate(unit);
-    const QFont font = Form().font();
+    const QFont font = TDeviceFormWidget::FontOf(Form());
     if (!InputTextDialog(QStringLiteral("Initializing energy (Are you sure?)"),
             QStringLiteral("Please input new value: (kWh/kvarh/kVAh)"), text, &font))
         return;

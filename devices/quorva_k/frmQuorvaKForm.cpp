@@ -34,10 +34,10 @@ void SizeMonitoringValues(TMonitoringValues& v)
 
 } // namespace
 
-TFormQuorvaKForm::TFormQuorvaKForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+TFormQuorvaKForm::TFormQuorvaKForm(QObject* parent, int modelIndex, TDeviceWindowClass windowClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
 {
-    setWindowTitle(QString::fromLatin1(cstQuorvaK::SeriesCaption));
+    SetCaption(QString::fromLatin1(cstQuorvaK::SeriesCaption));
 }
 
 TFormQuorvaKForm::~TFormQuorvaKForm()

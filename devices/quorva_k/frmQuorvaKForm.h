@@ -20,7 +20,7 @@ class TFormQuorvaKForm : public TFormDeviceLogic, public TQuorvaKFields {
     Q_OBJECT
 
 public:
-    TFormQuorvaKForm(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    TFormQuorvaKForm(QObject* parent, int modelIndex, TDeviceWindowClass windowClass);
     ~TFormQuorvaKForm() override;
 
     void FormCreate() override;

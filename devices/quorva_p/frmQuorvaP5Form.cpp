@@ -16,10 +16,10 @@ std::span<const std::uint16_t> WordSpan(const QList<std::uint16_t>& values)
 
 } // namespace
 
-TFormQuorvaP5Form::TFormQuorvaP5Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass)
+TFormQuorvaP5Form::TFormQuorvaP5Form(QObject* parent, int modelIndex, TDeviceWindowClass windowClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(windowClass))
 {
-    setWindowTitle(QString::fromLatin1(cstQuorvaP::SeriesCaption));
+    SetCaption(QString::fromLatin1(cstQuorvaP::SeriesCaption));
 }
 
 TFormQuorvaP5Form::~TFormQuorvaP5Form()

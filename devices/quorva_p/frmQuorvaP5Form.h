@@ -17,7 +17,7 @@ class TFormQuorvaP5Form : public TFormDeviceLogic, public TQuorvaPFields {
     Q_OBJECT
 
 public:
-    TFormQuorvaP5Form(QWidget* parent, int modelIndex, TDeviceWindowClass windowClass);
+    TFormQuorvaP5Form(QObject* parent, int modelIndex, TDeviceWindowClass windowClass);
     ~TFormQuorvaP5Form() override;
 
     void FormCreate() override;

@@ -1,6 +1,7 @@
 #include "QuorvaRFamily.h"
 
 #include "ConnectionRegistry.h"
+#include "DeviceFormWidget.h"
 #include "DeviceHost.h"
 #include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
@@ -27,11 +28,14 @@ QWidget* CreateQuorvaRDevice(const TNewDevice& device)
         return nullptr;
     auto created = std::make_unique<TFormQuorvaRForm>(nullptr, type.ModelIndex, QuorvaRWindowClass());
     TFormQuorvaRForm* form = created.get();
-    // The sub-window owns the form from here on; its close box minimises the form.
-    QMdiSubWindow* sub = area->addSubWindow(created.release());
+    auto hosted = std::make_unique<TDeviceFormWidget>(std::move(created));
+    QWidget* window = hosted.get();
+    // The sub-window owns the form (and the form its device) from here on; its close box minimises
+    // the form.
+    QMdiSubWindow* sub = area->addSubWindow(hosted.release());
     QList<QWidget*> order = MdiChildForms();
-    order.removeAll(form);
-    order.prepend(form);
+    order.removeAll(window);
+    order.prepend(window);
     SetMdiChildOrder(order);
     GiveNormalGeometry(sub);
     if (device.Minimised)
@@ -60,7 +64,7 @@ QWidget* CreateQuorvaRDevice(const TNewDevice& device)
         area->setActiveSubWindow(sub);
         sub->setFocus(Qt::OtherFocusReason);
     }
-    return form;
+    return window;
 }
 
 TDeviceFamilyCreator RegisterQuorvaRFamily()

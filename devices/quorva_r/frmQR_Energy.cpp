@@ -1,5 +1,6 @@
 #include "frmQR_Energy.h"
 
+#include "DeviceFormWidget.h"
 #include "Prompts.h"
 #include "cstQuorvaR.h"
 #include "frmDeviceUI.h"
@@ -203,7 +204,7 @@ void TFrameQR_EnergyPage::LabelEp_posClick(QLabel* label)
     QString value = label->text();
     if (const int unit = value.indexOf(QLatin1String(" k")); unit >= 0)
         value.truncate(unit);
-    const QFont font = Form().font();
+    const QFont font = TDeviceFormWidget::FontOf(Form());
     if (!InputTextDialog(Tr(cstQuorvaR::PresetCaption), Tr(cstQuorvaR::PresetPrompt), value, &font))
         return;
     // The register pair holds 0 to 4294967295 tenths: anything else would be written as another value.

@@ -292,7 +292,7 @@ int QuorvaRSettingsNodePage(const QTreeWidgetItem* node)
 // ---- The window ----
 
 TFormQuorvaR::TFormQuorvaR(TFormQuorvaRForm& owner)
-    : QWidget(&owner)
+    : QWidget(owner.DeviceForm())
     , Owner(owner)
 {
     setObjectName(QStringLiteral("FormQuorvaR"));
@@ -394,7 +394,7 @@ void TFormQuorvaR::TreeViewSettingsChange(QTreeWidgetItem* node)
     // Only the page on show asks.
     if (!Owner.SelectingSettingsPage && PageControlIndex->currentWidget() == TabSheetParaSet)
         Owner.QueuePageReads();
-    SettingsPageHold::PageReadsQueued(Owner, Owner.CommandQueue.mid(before));
+    Owner.PageReadsQueued(Owner.CommandQueue.mid(before));
 }
 
 void TFormQuorvaR::CreatePageFrame(int index)

@@ -28,15 +28,13 @@ QString Text(const char* text)
 
 } // namespace
 
-TFormQuorvaRForm::TFormQuorvaRForm(QWidget* parent, int modelIndex, TQuorvaRWindowClass windowClass)
+TFormQuorvaRForm::TFormQuorvaRForm(QObject* parent, int modelIndex, TQuorvaRWindowClass windowClass)
     : TDeviceFormBase(parent)
     , WindowClass(std::move(windowClass))
 {
     ModelIndex = modelIndex;
     setObjectName(QStringLiteral("FormQuorvaRForm"));
-    setWindowTitle(QString::fromLatin1(cstQuorvaR::SeriesCaption));
-    resize(764, 459);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    SetCaption(QString::fromLatin1(cstQuorvaR::SeriesCaption));
 }
 
 TFormQuorvaRForm::~TFormQuorvaRForm()
@@ -120,7 +118,7 @@ bool TFormQuorvaRForm::QueueIdentifyAndPageReads()
     PriorityQueue.append(IdentificationReads());
     const qsizetype before = CommandQueue.size();
     const bool queued = QueuePageReads();
-    SettingsPageHold::PageReadsQueued(*this, CommandQueue.mid(before));
+    PageReadsQueued(CommandQueue.mid(before));
     return queued;
 }
 
@@ -315,8 +313,8 @@ void TFormQuorvaRForm::SavedSettings(TNewDevice& device) const
 
 bool TFormQuorvaRForm::CheckDevicePassword()
 {
-    return PassDevicePasswordGate(this, Connection && Connection->IsNetworkConnection(), DevicePassword,
-        PasswordAccepted, Text(cstQuorvaR::CaptionConfirm), Text(cstQuorvaR::PasswordWrong));
+    return PassPasswordGate(Connection && Connection->IsNetworkConnection(), DevicePassword, PasswordAccepted,
+        Text(cstQuorvaR::CaptionConfirm), Text(cstQuorvaR::PasswordWrong));
 }
 
 bool TFormQuorvaRForm::CheckExcelAvailable()

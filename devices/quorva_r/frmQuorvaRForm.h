@@ -58,7 +58,7 @@ class TFormQuorvaRForm : public TDeviceFormBase,
 public:
     using TWindowClass = TQuorvaRWindowClass;
 
-    TFormQuorvaRForm(QWidget* parent, int modelIndex, TQuorvaRWindowClass windowClass);
+    TFormQuorvaRForm(QObject* parent, int modelIndex, TQuorvaRWindowClass windowClass);
     ~TFormQuorvaRForm() override;
 
     void FormCreate();
@@ -126,7 +126,7 @@ public:
     bool SendAllSettingsPages();
     void SendAllSettings() override { SendAllSettingsPages(); }
     // ---- Background data logging (TLoggedForm; frmQuorvaRFormLogging.cpp) ----
-    QWidget* LoggedWidget() override { return this; }
+    QWidget* LoggedWidget() override { return DeviceForm(); }
     TDeviceExchange* LoggedExchange() override { return this; }
     TLoggedIdentity LoggedIdentity() const override;
     bool LoggedAndAttached() const override { return LogEnabled && Connection; }

@@ -276,7 +276,7 @@ void ReadSettingsSection(const IniFile& ini, const QString& section, TQuorvaRSet
 
 void TFormQuorvaRForm::ExportSettingsFile(const QString& fileName, bool storeFromPage)
 {
-    if (storeFromPage && DeviceFrame && !SettingsPageHold::PageHeld(*this))
+    if (storeFromPage && DeviceFrame && !PageHeld())
         DeviceFrame->StoreSettingsFromPage();
     ApplyDateRule(Settings);
     IniFile ini(fileName);

@@ -2,6 +2,7 @@
 // a person choosing a page: a "/L" start with windows of every family, a change of text size, and a
 // meter that identifies itself as another model of its family.
 
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "IniFile.h"
@@ -73,7 +74,7 @@ struct TWindowCase {
 
 TFormDeviceLogic& Logic(QWidget& form)
 {
-    return dynamic_cast<TFormDeviceLogic&>(form);
+    return *TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(&form);
 }
 
 // Every device here is on a network connection.
@@ -332,7 +333,7 @@ TEST_F(DeviceWindowPages, AMeterOfAnotherModelGetsThatModelsWindow)
     Window->Action("OperateAddDevice")->trigger();
     ASSERT_EQ(MdiChildForms(true).size(), 1);
     QWidget* form = MdiChildForms(true).first();
-    auto& logic = dynamic_cast<TFormDeviceLogic&>(*form);
+    auto& logic = *TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(form);
     ASSERT_EQ(logic.DeviceMemo, "Quorva K");
     ASSERT_TRUE(QTest::qWaitFor([&] { return FirstPagesShown(form); }, 5000));
     TDeviceWindowParts* before = Parts(form);

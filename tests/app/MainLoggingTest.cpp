@@ -1,3 +1,4 @@
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "IniFile.h"
@@ -1112,7 +1113,7 @@ TEST_F(MainLoggingTest, ADeviceSavedWithoutItsTypeNameTakesTheModelAtIdentificat
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->IdentityKnown() && !form->CaptionRefreshPending; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(form->DeviceTypeName, "Quorva K");
-    EXPECT_EQ(form->windowTitle(), "Quorva K (Net,1) *");
+    EXPECT_EQ(form->Caption(), "Quorva K (Net,1) *");
     EXPECT_EQ(form->LogFileName, "Quorva K (Quorva K,Net,1)");
     EXPECT_EQ(form->DefaultLogFileName, form->LogFileName);
     Window->OperateStopComm();
@@ -1152,7 +1153,7 @@ TEST_F(MainLoggingTest, MonItemsRoundTripAndAreSavedFromTheForm)
     added.TypeName = "Quorva K";
     added.Address = 2;
     added.Memo = "Added";
-    auto* device = dynamic_cast<TFormDeviceLogic*>(CreateDeviceWindow(added));
+    auto* device = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(CreateDeviceWindow(added));
     ASSERT_TRUE(device);
     device->LoggingEnabled = true;
     device->LogItems[liThd] = true;

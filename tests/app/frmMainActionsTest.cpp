@@ -1,3 +1,4 @@
+#include "DeviceFormWidget.h"
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "MeterSim.h"
@@ -93,7 +94,7 @@ protected:
             MainWindowFixture::Start(arguments);
     }
     QList<QWidget*> Forms() const { return MdiChildForms(true); }
-    TRecordingFamily* Form(int i) const { return dynamic_cast<TRecordingFamily*>(Forms().value(i)); }
+    TRecordingFamily* Form(int i) const { return TDeviceFormWidget::DeviceOf<TRecordingFamily>(Forms().value(i)); }
     TScopedFamily Family { dfQuorvaK, TestFamilyCreator<TRecordingFamily>() };
 };
 
@@ -156,7 +157,7 @@ TEST_F(MainWindowActionsTest, ADeviceWithoutLoggingIsRememberedOnlyWhenAllWindow
     auto memos = [this] {
         QStringList list;
         for (QWidget* form : Forms())
-            list << dynamic_cast<TRecordingFamily&>(*form).DeviceMemo;
+            list << TDeviceFormWidget::DeviceOf<TRecordingFamily>(form)->DeviceMemo;
         list.sort();
         return list;
     };
@@ -254,16 +255,16 @@ TEST_F(MainWindowActionsTest, WindowCountRuleMinimisesTheWindowLeftAndRebuildsIt
     ASSERT_EQ(openWindows().size(), 3);
     ASSERT_EQ(Window->MdiArea()->subWindowList().size(), 3);
     auto* form = Form(3);
-    ASSERT_TRUE(IsParkedDevice(form));
+    ASSERT_TRUE(IsParkedDevice(form->DeviceForm()));
     EXPECT_FALSE(form->DeviceWindow);
 
     // Restored: its device window is built, and the window it took the activation from goes.
     QMdiSubWindow* before = Window->MdiArea()->currentSubWindow();
-    ASSERT_TRUE(RestoreParkedDevice(form));
+    ASSERT_TRUE(RestoreParkedDevice(form->DeviceForm()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->DeviceWindow != nullptr; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return before->isMinimized(); }, 5000));
     EXPECT_EQ(openWindows().size(), 3);
-    EXPECT_FALSE(static_cast<TRecordingFamily*>(before->widget())->DeviceWindow);
+    EXPECT_FALSE(TDeviceFormWidget::DeviceOf<TRecordingFamily>(before->widget())->DeviceWindow);
 
     // Within the limit nothing is minimised.
     Window->ApplyWindowCountLimit(openWindows().value(0));
@@ -482,7 +483,7 @@ TEST_F(MainWindowActionsTest, ConnectAndDisconnectAgainstTheSimulator)
 
     // C leaves the line; its window stays, unattached.
     for (QWidget* form : Forms())
-        if (auto* c = dynamic_cast<TRecordingFamily*>(form); c && c->DeviceMemo == "C")
+        if (auto* c = TDeviceFormWidget::DeviceOf<TRecordingFamily>(form); c && c->DeviceMemo == "C")
             TConnectionRegistry::Current()->DetachDevice(*Connections[1], *c);
     EXPECT_EQ(Connections[1]->Devices.size(), 1);
     Script.ClearAsked();
@@ -603,13 +604,13 @@ TEST_F(MainWindowActionsTest, TheSubWindowsCloseBoxPutsTheDeviceAsideAndDeletesN
     ASSERT_EQ(Forms().size(), 2);
     QMdiSubWindow* sub = Window->MdiArea()->currentSubWindow();
     ASSERT_TRUE(sub);
-    auto* form = static_cast<TRecordingFamily*>(sub->widget());
+    auto* form = TDeviceFormWidget::DeviceOf<TRecordingFamily>(sub->widget());
     sub->showNormal(); // its title bar is on show only out of the maximised view
     ClickCloseBox(sub);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sub->isMinimized(); }, 5000));
     // Still a device of its connection, minimised and without its device window; nothing asked.
     ASSERT_EQ(Forms().size(), 2);
-    EXPECT_TRUE(Forms().contains(form));
+    EXPECT_TRUE(Forms().contains(form->DeviceForm()));
     EXPECT_EQ(Connections.value(0)->Devices.size(), 2);
     EXPECT_FALSE(form->DeviceWindow);
     EXPECT_TRUE(Script.Asked().isEmpty());
@@ -728,14 +729,14 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
     // Every window shows its device's caption, the minimised ones' icons too (they draw the
     // form's title), and follows a new one.
     for (int i = 0; i < 8; ++i) {
-        const auto* sub = qobject_cast<QMdiSubWindow*>(Form(i)->parentWidget());
+        const auto* sub = qobject_cast<QMdiSubWindow*>(Form(i)->DeviceForm()->parentWidget());
         EXPECT_EQ(sub == nullptr, i >= 3) << i;
-        EXPECT_EQ(IsParkedDevice(Form(i)), i >= 3) << i;
-        EXPECT_EQ(sub ? sub->windowTitle() : Form(i)->windowTitle(), Form(i)->Caption()) << i;
+        EXPECT_EQ(IsParkedDevice(Form(i)->DeviceForm()), i >= 3) << i;
+        EXPECT_EQ(sub ? sub->windowTitle() : Form(i)->DeviceForm()->windowTitle(), Form(i)->Caption()) << i;
         EXPECT_TRUE(Form(i)->Caption().startsWith(QStringLiteral("M%1 (").arg(i))) << i;
     }
     Form(6)->SetCaption(QStringLiteral("Renamed (Line 1)"));
-    EXPECT_EQ(Form(6)->windowTitle(), "Renamed (Line 1)");
+    EXPECT_EQ(Form(6)->DeviceForm()->windowTitle(), "Renamed (Line 1)");
 
     // Only the front window builds its pages; the two behind it, covered by it, build theirs when
     // they are first drawn: on activation, or when the windows are arranged side by side.
@@ -749,7 +750,7 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
         EXPECT_TRUE(window(i)->FirstPagesDeferred) << i;
         EXPECT_FALSE(pages(i)) << i;
     }
-    Window->MdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(front3[1]->parentWidget()));
+    Window->MdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(front3[1]->DeviceForm()->parentWidget()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return pages(1); }, 5000));
     EXPECT_FALSE(pages(2));
     Window->MdiArea()->tileSubWindows();
@@ -761,7 +762,7 @@ TEST_F(MainWindowActionsTest, AStartBeyondTheWindowLimitBuildsOnlyTheVisibleWind
     EXPECT_EQ(back->DeviceTypeIndex, 10);
     EXPECT_EQ(built, 3);
     EXPECT_FALSE(back->DeviceWindow);
-    QMdiSubWindow* sub = RestoreParkedDevice(back);
+    QMdiSubWindow* sub = RestoreParkedDevice(back->DeviceForm());
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->windowTitle(), back->Caption());
     EXPECT_TRUE(back->DeviceWindow);
@@ -786,7 +787,7 @@ TEST_F(MainWindowActionsTest, ADeviceStartedMinimisedComesBackWithItsPagesFromEa
     auto inFrontWithPages = [area](TRecordingFamily* form) {
         const QMdiSubWindow* front = area->currentSubWindow();
         auto* window = dynamic_cast<TTestPagedWindow*>(form->DeviceWindow);
-        return front && front->widget() == form && !front->isMinimized() && window && window->PageFrame
+        return front && front->widget() == form->DeviceForm() && !front->isMinimized() && window && window->PageFrame
             && OpenSubWindows(area).size() == 3;
     };
     for (int i = 3; i < 8; ++i)
@@ -823,25 +824,25 @@ TEST_F(MainWindowActionsTest, ADeviceStartedMinimisedComesBackWithItsPagesFromEa
 
     // Its icon: a double click on the minimised title bar the area's strip draws for it.
     auto subOf = [](QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); };
-    ASSERT_TRUE(IsParkedDevice(started[5]));
-    QWidget* strip = started[5]->parentWidget();
-    const QRect icon = ParkedIconRect(started[5]);
+    ASSERT_TRUE(IsParkedDevice(started[5]->DeviceForm()));
+    QWidget* strip = started[5]->DeviceForm()->parentWidget();
+    const QRect icon = ParkedIconRect(started[5]->DeviceForm());
     ASSERT_TRUE(strip->isVisible() && strip->rect().contains(icon));
     QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(icon.left() + icon.width() / 3, icon.center().y()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithPages(started[5]); }, 5000));
 
     // Its restore glyph.
-    ASSERT_TRUE(IsParkedDevice(started[4]));
-    const QRect restore = ParkedIconRect(started[4], QStyle::SC_TitleBarNormalButton);
+    ASSERT_TRUE(IsParkedDevice(started[4]->DeviceForm()));
+    const QRect restore = ParkedIconRect(started[4]->DeviceForm(), QStyle::SC_TitleBarNormalButton);
     ASSERT_TRUE(restore.isValid());
-    QTest::mouseClick(started[4]->parentWidget(), Qt::LeftButton, {}, restore.center());
+    QTest::mouseClick(started[4]->DeviceForm()->parentWidget(), Qt::LeftButton, {}, restore.center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithPages(started[4]); }, 5000));
 
     // The ones left behind gave up their windows; the ones still parked have none.
     for (TRecordingFamily* form : started)
-        EXPECT_EQ(form->DeviceWindow != nullptr, subOf(form) && !subOf(form)->isMinimized())
+        EXPECT_EQ(form->DeviceWindow != nullptr, subOf(form->DeviceForm()) && !subOf(form->DeviceForm())->isMinimized())
             << form->DeviceMemo.toStdString();
-    EXPECT_TRUE(IsParkedDevice(started[3]));
+    EXPECT_TRUE(IsParkedDevice(started[3]->DeviceForm()));
 }
 
 // A device parked at start: its icon's close glyph does what a minimised window's close box does
@@ -853,12 +854,12 @@ TEST_F(MainWindowActionsTest, AParkedIconsCloseGlyphKeepsTheDeviceAndARestartKee
     Start();
     ASSERT_EQ(Memos(Forms()), QStringList({ "M0", "M1", "M2", "M3" }));
     TRecordingFamily* parked = Form(3);
-    ASSERT_TRUE(IsParkedDevice(parked));
-    const QRect close = ParkedIconRect(parked, QStyle::SC_TitleBarCloseButton);
+    ASSERT_TRUE(IsParkedDevice(parked->DeviceForm()));
+    const QRect close = ParkedIconRect(parked->DeviceForm(), QStyle::SC_TitleBarCloseButton);
     ASSERT_TRUE(close.isValid());
-    QTest::mouseClick(parked->parentWidget(), Qt::LeftButton, {}, close.center());
+    QTest::mouseClick(parked->DeviceForm()->parentWidget(), Qt::LeftButton, {}, close.center());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(IsParkedDevice(parked));
+    EXPECT_TRUE(IsParkedDevice(parked->DeviceForm()));
     EXPECT_FALSE(parked->DeviceWindow);
     EXPECT_EQ(Forms().size(), 4);
     EXPECT_EQ(Connections.value(0)->Devices.size(), 4);
@@ -877,7 +878,7 @@ TEST_F(MainWindowActionsTest, AParkedIconsCloseGlyphKeepsTheDeviceAndARestartKee
     EXPECT_EQ(IniFile(Home + "Logrift.ini").ReadInteger("Monitoring", "MonCount", -1), 4);
     Start();
     EXPECT_EQ(Memos(Forms()), QStringList({ "M0", "M1", "M2", "M3" }));
-    EXPECT_TRUE(IsParkedDevice(Form(2)) && IsParkedDevice(Form(3)));
+    EXPECT_TRUE(IsParkedDevice(Form(2)->DeviceForm()) && IsParkedDevice(Form(3)->DeviceForm()));
     EXPECT_EQ(closeAndRead(), first);
 }
 
@@ -1067,7 +1068,7 @@ TEST_F(MainWindowActionsTest, AddDeviceBringsTheNewDeviceToTheFront)
     WriteIni(TwoConnections + Devices(2));
     Start();
     QWidget* before = Forms().value(0);
-    auto* window = dynamic_cast<TTestPagedWindow*>(static_cast<TRecordingFamily*>(before)->DeviceWindow);
+    auto* window = dynamic_cast<TTestPagedWindow*>(TDeviceFormWidget::DeviceOf<TRecordingFamily>(before)->DeviceWindow);
     ASSERT_TRUE(window);
     window->TreeViewData->setFocus(); // the user was working in a device window
     QCoreApplication::processEvents();

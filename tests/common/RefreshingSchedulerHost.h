@@ -13,7 +13,7 @@ public:
     bool LoggingRunning() const override { return false; }
     bool NoWindowRefresh() const override { return false; }
     bool MultiwindowRefresh() const override { return true; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
+    const TModbusDevice* ActiveDevice() const override { return nullptr; }
     QString StatusText(int) const override { return {}; }
     void SetStatusText(int, const QString&) override { }
     void UpdateErrorSummary() override { }

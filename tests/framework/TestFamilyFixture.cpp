@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "frmDeviceManager.h"
+#include "frmPassword.h"
 
 #include <QMdiArea>
 #include <QPushButton>
@@ -39,19 +40,21 @@ void TTestDeviceWindow::HandleWriteReply(std::uint16_t startAddr, std::uint16_t 
     Calls << QStringLiteral("Write %1 %2").arg(startAddr).arg(dataCount);
 }
 
-void TTestMainWindow::RefreshDeviceRow(QWidget* form)
+void TTestMainWindow::RefreshDeviceRow(TModbusDevice& device)
 {
-    RowRefreshes.append(form);
-    if (TFormDeviceManager* manager = TFormDeviceManager::Shown())
-        manager->RefreshDeviceRow(form);
+    RowRefreshes.append(&device);
+    if (TFormDeviceManager* manager = TFormDeviceManager::Shown(); manager && device.DeviceForm())
+        manager->RefreshDeviceRow(device.DeviceForm());
 }
 
 TTestFamily::TTestFamily(int modelIndex, TDeviceWindowClass windowClass)
     : TFormDeviceLogic(nullptr, modelIndex, std::move(windowClass))
 {
-    setWindowTitle(QStringLiteral("(Test Series)"));
+    SetCaption(QStringLiteral("(Test Series)"));
     // The meter has told who it is, unless a test says otherwise.
     IdentificationText = QStringLiteral("TEST");
+    // The program's password prompt, as the device factory installs it.
+    SetPasswordGate(&PassDevicePasswordGate);
 }
 
 bool TTestFamily::ImportSettingsFile(const QString& fileName)
@@ -62,13 +65,15 @@ bool TTestFamily::ImportSettingsFile(const QString& fileName)
 
 TTestFamily::TTestFamily(int modelIndex, bool withWindow)
     : TFormDeviceLogic(nullptr, modelIndex,
-        withWindow
-            ? TDeviceWindowClass([](TFormDeviceLogic& owner) { return std::make_unique<TTestDeviceWindow>(&owner); })
-            : TDeviceWindowClass())
+        withWindow ? TDeviceWindowClass(
+            [](TFormDeviceLogic& owner) { return std::make_unique<TTestDeviceWindow>(owner.DeviceForm()); })
+                   : TDeviceWindowClass())
 {
-    setWindowTitle(QStringLiteral("(Test Series)"));
+    SetCaption(QStringLiteral("(Test Series)"));
     // The meter has told who it is, unless a test says otherwise.
     IdentificationText = QStringLiteral("TEST");
+    // The program's password prompt, as the device factory installs it.
+    SetPasswordGate(&PassDevicePasswordGate);
 }
 
 void TTestFamily::NextCyclicCommand(QString& command)

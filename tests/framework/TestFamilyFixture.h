@@ -49,7 +49,7 @@ public:
     ~TTestMainWindow() override { Install(nullptr); }
 
     std::vector<TMessage> Received;
-    QList<QWidget*> RowRefreshes;
+    QList<TModbusDevice*> RowRefreshes;
     QList<QWidget*> Deactivated;
     int SheetRows = 65536;
     int ConfiguredSheetRows = 64800;
@@ -57,7 +57,7 @@ public:
 
     QObject* MessageReceiver() override { return this; }
     // Also refreshes the row of the Device Manager on show, as the main window does.
-    void RefreshDeviceRow(QWidget* form) override;
+    void RefreshDeviceRow(TModbusDevice& device) override;
     void ApplyWindowCountLimit(QWidget* form) override { Deactivated.append(form); }
     int MaxSheetRows() const override { return SheetRows; }
     int ExcelSheetMaxRow() const override { return ConfiguredSheetRows; }

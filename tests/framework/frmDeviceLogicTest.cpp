@@ -1,6 +1,7 @@
 #include "TestFamilyFixture.h"
 
 #include "Clock.h"
+#include "DeviceFormWidget.h"
 #include "Prompts.h"
 
 #include <QCoreApplication>
@@ -550,8 +551,9 @@ TEST(DeviceReplies, ModelCheckAfterRegisterReply)
 TEST(DeviceWindow, FocusEditDoesNotBlink)
 {
     auto device = MakeDevice(5, false); // no window class: the focus edit stays
-    device->show();
-    device->activateWindow();
+    TDeviceFormWidget form(*device);
+    form.show();
+    form.activateWindow();
     struct TTimerCount : QObject {
         QObject* Edit = nullptr;
         int Count = 0;
@@ -562,12 +564,12 @@ TEST(DeviceWindow, FocusEditDoesNotBlink)
             return false;
         }
     } timers;
-    timers.Edit = device->EditFocus;
+    timers.Edit = form.EditFocus;
     qApp->installEventFilter(&timers);
-    device->EditFocus->setFocus();
+    form.EditFocus->setFocus();
     QFocusEvent focusIn(QEvent::FocusIn);
-    QCoreApplication::sendEvent(device->EditFocus, &focusIn);
-    EXPECT_FALSE(device->EditFocus->isHidden());
+    QCoreApplication::sendEvent(form.EditFocus, &focusIn);
+    EXPECT_FALSE(form.EditFocus->isHidden());
     // A blinking cursor's timer comes every half a second.
     EXPECT_FALSE(QTest::qWaitFor([&] { return timers.Count > 0; }, 1500));
     qApp->removeEventFilter(&timers);
@@ -576,19 +578,20 @@ TEST(DeviceWindow, FocusEditDoesNotBlink)
 TEST(DeviceWindow, FreedWindowComesBackWhenTheFormIsFocused)
 {
     auto device = MakeDevice();
+    TDeviceFormWidget form(*device);
     ASSERT_NE(device->DeviceWindow, nullptr);
-    EXPECT_EQ(device->DeviceWindow->Widget()->parentWidget(), device.get());
-    EXPECT_TRUE(device->EditFocus->isHidden());
+    EXPECT_EQ(device->DeviceWindow->Widget()->parentWidget(), &form);
+    EXPECT_TRUE(form.EditFocus->isHidden());
     device->FreeDeviceWindow();
     EXPECT_EQ(device->DeviceWindow, nullptr);
-    EXPECT_FALSE(device->EditFocus->isHidden());
-    device->show();
-    device->activateWindow();
-    device->EditFocus->setFocus();
+    EXPECT_FALSE(form.EditFocus->isHidden());
+    form.show();
+    form.activateWindow();
+    form.EditFocus->setFocus();
     QFocusEvent focusIn(QEvent::FocusIn);
-    QCoreApplication::sendEvent(device->EditFocus, &focusIn);
+    QCoreApplication::sendEvent(form.EditFocus, &focusIn);
     EXPECT_NE(device->DeviceWindow, nullptr);
-    EXPECT_TRUE(device->EditFocus->isHidden());
+    EXPECT_TRUE(form.EditFocus->isHidden());
 
     device->FreeDeviceWindow();
     device->WrongDeviceType = true; // no window for a meter of another family
@@ -602,15 +605,16 @@ TEST(DeviceWindow, LosingActivationInTheMdiAreaAppliesTheWindowLimit)
     QMdiArea area;
     auto first = MakeDevice(1);
     auto second = MakeDevice(2);
-    QMdiSubWindow* sub1 = area.addSubWindow(first.get());
-    QMdiSubWindow* sub2 = area.addSubWindow(second.get());
+    auto* form1 = new TDeviceFormWidget(*first);
+    QMdiSubWindow* sub1 = area.addSubWindow(form1);
+    QMdiSubWindow* sub2 = area.addSubWindow(new TDeviceFormWidget(*second));
     area.show();
     area.setActiveSubWindow(sub1);
     area.setActiveSubWindow(sub2);
-    EXPECT_TRUE(main.Deactivated.contains(first.get()));
-    // The sub-windows go first, so that they do not delete the forms the test owns.
-    sub1->setWidget(nullptr);
-    sub2->setWidget(nullptr);
+    EXPECT_TRUE(main.Deactivated.contains(form1));
+    // The sub-windows and the forms in them go before the devices the test owns.
+    delete sub1;
+    delete sub2;
 }
 
 // ---- Caption ----
@@ -689,7 +693,7 @@ TEST(MonitoringCycle, ClosesWhenItsReadsAreDoneAndPostsTheRecordOnce)
     ASSERT_EQ(main.Received.size(), 1u);
     EXPECT_EQ(main.Received[0].Id, WM_USER + 111);
     EXPECT_EQ(main.Received[0].WParam, 41u);
-    EXPECT_EQ(main.Received[0].LParam, reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(device.get())));
+    EXPECT_EQ(main.Received[0].LParam, reinterpret_cast<std::intptr_t>(static_cast<const QObject*>(device.get())));
 
     device->LogIntervalInSeconds = true;
     device->StartMonitoringCycle();

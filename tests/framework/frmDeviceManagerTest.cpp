@@ -1,5 +1,6 @@
 #include "TestFamilyFixture.h"
 
+#include "DeviceFormWidget.h"
 #include "Prompts.h"
 #include "frmDeviceManager.h"
 
@@ -42,7 +43,7 @@ protected:
             d.Address = static_cast<std::uint8_t>(i + 1);
             d.Memo = QString(QChar('A' + i));
             d.LoggingEnabled = i == 1;
-            Devices.append(static_cast<TTestFamily*>(CreateDeviceWindow(d)));
+            Devices.append(TDeviceFormWidget::DeviceOf<TTestFamily>(CreateDeviceWindow(d)));
         }
     }
 
@@ -82,7 +83,7 @@ TEST_F(DeviceManager, RowsShowEveryDeviceAndMoveLiveWithThePolling)
         // Rows run against the list of MDI children, which has the front window first.
         EXPECT_EQ(Row(m, 0), QStringList({ "Quorva K", "COM1", "1", "A", "No", "Unknown", "0", "0", "0", "0", "0" }));
         EXPECT_EQ(Row(m, 1), QStringList({ "Quorva KD", "COM1", "2", "B", "Yes", "Unknown", "0", "0", "0", "0", "0" }));
-        EXPECT_EQ(m.RowForm(2), Devices[2]);
+        EXPECT_EQ(m.RowForm(2), Devices[2]->DeviceForm());
         EXPECT_EQ(m.ListViewMeters->currentItem(), m.ListViewMeters->topLevelItem(2)); // the last row
         EXPECT_TRUE(m.ButtonProperties->isEnabled());
         EXPECT_EQ(Num(m, "LabelDevTotalNum"), "3");
@@ -95,14 +96,14 @@ TEST_F(DeviceManager, RowsShowEveryDeviceAndMoveLiveWithThePolling)
         // A row shows the figures as its last request went out; the outcome shows with the next one.
         EXPECT_EQ(Row(m, 1).mid(colStatus), QStringList({ "Unknown", "1", "0", "0", "0", "0" }));
         EXPECT_EQ(Row(m, 2).mid(colStatus), QStringList({ "Unknown", "2", "1", "1", "0", "0" }));
-        m.RefreshDeviceRow(Devices[1]);
+        m.RefreshDeviceRow(Devices[1]->DeviceForm());
         EXPECT_EQ(Row(m, 1).mid(colStatus), QStringList({ "Normal", "1", "0", "0", "0", "0" }));
         EXPECT_EQ(m.ListViewMeters->topLevelItem(1)->foreground(colStatus).color(), QColor(0, 255, 0));
 
         // A lost read in the last logging record shows red and counts as a log failure.
         Devices[0]->LostCountLastRecord = 1;
         Devices[0]->CommStatus = csFailure;
-        m.RefreshDeviceRow(Devices[0]);
+        m.RefreshDeviceRow(Devices[0]->DeviceForm());
         Host.UpdateErrorSummary();
         EXPECT_EQ(Row(m, 0).mid(colStatus), QStringList({ "Failure", "0", "0", "0", "0", "1" }));
         EXPECT_EQ(m.ListViewMeters->topLevelItem(0)->foreground(colLostLast).color(), QColor(Qt::red));
@@ -170,17 +171,21 @@ TEST_F(DeviceManager, PropertiesUpdateTheRowAndSelectBringsTheWindowToTheFront)
     TFormDeviceManager dialog;
     EXPECT_EQ(Prompts::ShowModal(dialog), QDialog::Accepted);
     EXPECT_EQ(Devices[0]->DeviceMemo, "Boiler");
-    EXPECT_EQ(Host.Area->activeSubWindow()->widget(), Devices[0]);
+    EXPECT_EQ(Host.Area->activeSubWindow()->widget(), Devices[0]->DeviceForm());
 }
 
-// An X-series stand-in: a device form that is no logic form and keeps its own figures.
-class TTestSeparateForm : public QWidget, public TSeparateDeviceForm {
+// An X-series stand-in: a device that is taken for no logic form and keeps its own figures.
+class TTestSeparateForm : public TTestFamily, public TSeparateDeviceForm {
 public:
-    TTestFamily Inner { 0, false }; // its view as a device of the connection
+    TTestSeparateForm()
+        : TTestFamily(0, false)
+    {
+    }
+    TTestFamily& Inner = *this; // its view as a device of the connection
     QList<int> Counters { 2, 7, 6, 5, 4, 3 };
     int Resets = 0;
 
-    TModbusDevice& ModbusDevice() override { return Inner; }
+    TModbusDevice& ModbusDevice() override { return *this; }
     int TypeIndex() const override { return 1; }
     QString TypeName() const override { return "Quorva-R5"; }
     std::uint8_t Address() const override { return 9; }
@@ -205,22 +210,23 @@ TEST_F(DeviceManager, TheXSeriesFormIsCreatedWholeAndListedFromItsOwnFields)
     xSeries.CreateWhole = [this, &asked](const TNewDevice& device) -> QWidget* {
         asked = device;
         auto* form = new TTestSeparateForm;
-        Host.Area->addSubWindow(form)->show();
-        Registry.AttachDevice(*Registry.FindConnection(device.ConnectionName), form->Inner);
-        return form;
+        auto* window = new TDeviceFormWidget(std::unique_ptr<TDeviceFormBase>(form));
+        Host.Area->addSubWindow(window)->show();
+        Registry.AttachDevice(*Registry.FindConnection(device.ConnectionName), *form);
+        return window;
     };
     TScopedFamily registered(dfQuorvaR, xSeries);
     TNewDevice d;
     d.ConnectionName = "COM1";
     d.TypeIndex = 1;
     d.MonItems = "1,0,1";
-    auto* form = dynamic_cast<TTestSeparateForm*>(CreateDeviceWindow(d));
+    auto* form = TDeviceFormWidget::DeviceOf<TTestSeparateForm>(CreateDeviceWindow(d));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(asked.MonItems, "1,0,1");
 
     Run([this, form](TFormDeviceManager& m) {
         ASSERT_EQ(m.ListViewMeters->topLevelItemCount(), 4);
-        EXPECT_EQ(m.RowForm(3), form);
+        EXPECT_EQ(m.RowForm(3), form->DeviceForm());
         EXPECT_EQ(Row(m, 3), QStringList({ "Quorva-R5", "COM1", "9", "X", "Yes", "Failure", "7", "6", "5", "4", "3" }));
         EXPECT_EQ(Num(m, "LabelLogFailNum"), "1");
         Prompts.Answer(PromptAnswer::Yes);

@@ -1,5 +1,6 @@
 #include "TestFamilyFixture.h"
 
+#include "DeviceFormWidget.h"
 #include "Prompts.h"
 #include "frmDeviceSettingsPage.h"
 #include "glbMain.h"
@@ -54,7 +55,7 @@ protected:
     {
         if (device.TypeName.isEmpty())
             device.TypeName = DeviceTypeText(device.TypeIndex);
-        return dynamic_cast<TTestFamily*>(CreateDeviceWindow(device));
+        return TDeviceFormWidget::DeviceOf<TTestFamily>(CreateDeviceWindow(device));
     }
     static TNewDevice New(int type, std::uint8_t address, const QString& connection = "COM1", const QString& memo = {})
     {
@@ -176,7 +177,7 @@ TEST_F(DeviceFactory, CreatesTheFamilysFormAsAnAttachedMdiChild)
     EXPECT_TRUE(form->LogItems[liDemand]);
     EXPECT_EQ(form->AddressSetting, -1); // settings were not loaded
     EXPECT_NE(dynamic_cast<TTestPagedWindow*>(form->DeviceWindow), nullptr);
-    EXPECT_EQ(Host.Area->activeSubWindow()->widget(), form);
+    EXPECT_EQ(Host.Area->activeSubWindow()->widget(), form->DeviceForm());
     EXPECT_TRUE(Host.Area->activeSubWindow()->isMaximized());
     EXPECT_EQ(form->Connection, Registry.FindConnection("COM1"));
     EXPECT_EQ(Registry.Devices(*form->Connection), QList<TModbusDevice*> { form });
@@ -382,7 +383,7 @@ TEST_F(DeviceFactory, AddDeviceProposesTheNextAddressOfTheActiveDevice)
     EXPECT_EQ(Prompts.Asked()[1].Text, "Invalid device address");
     EXPECT_EQ(Prompts.Asked()[1].Icon, PromptIcon::Information);
     ASSERT_EQ(Forms(), 2);
-    auto* added = static_cast<TTestFamily*>(Host.Area->activeSubWindow()->widget());
+    auto* added = TDeviceFormWidget::DeviceOf<TTestFamily>(Host.Area->activeSubWindow()->widget());
     EXPECT_EQ(added->DeviceAddress, 1);
     EXPECT_EQ(added->Caption(), "Quorva KT (COM1,1)");
 
@@ -437,7 +438,7 @@ TEST_F(DeviceFactory, AddDeviceRefusesADuplicateAddressOnTheChosenConnection)
     EXPECT_EQ(Prompts.Asked()[1].Caption, "Error");
     EXPECT_EQ(Prompts.Asked()[1].Text, "Device address in 'COM1' does not allow duplicates");
     EXPECT_EQ(Prompts.Asked()[1].Icon, PromptIcon::Error);
-    auto* added = static_cast<TTestFamily*>(Host.Area->activeSubWindow()->widget());
+    auto* added = TDeviceFormWidget::DeviceOf<TTestFamily>(Host.Area->activeSubWindow()->widget());
     EXPECT_EQ(added->Caption(), "New meter (Net,5)");
 
     for (const QChar refused : QString("\"()*/:<>?[\\]|"))
@@ -450,7 +451,7 @@ TEST_F(DeviceFactory, DevicePropertiesMovesAndRenamesADevice)
 {
     TTestFamily* form = Create(New(10, 5, "COM1", "Old"));
     Create(New(8, 6, "Net"));
-    RunDialog(Prompts, form, [](TFormDevice& f) {
+    RunDialog(Prompts, form->DeviceForm(), [](TFormDevice& f) {
         EXPECT_EQ(f.windowTitle(), "Device Properties");
         EXPECT_EQ(f.ComboDevice->currentText(), "Quorva KT");
         EXPECT_FALSE(f.ComboDevice->isEnabled());
@@ -469,7 +470,7 @@ TEST_F(DeviceFactory, DevicePropertiesMovesAndRenamesADevice)
     // exchange in progress.
     Registry.Connections[0]->Running = true;
     Host.Logging = false;
-    RunDialog(Prompts, form, [](TFormDevice& f) {
+    RunDialog(Prompts, form->DeviceForm(), [](TFormDevice& f) {
         EXPECT_FALSE(f.ComboConn->isEnabled());
         EXPECT_FALSE(f.EditDevAddr->isEnabled());
         EXPECT_TRUE(f.EditMemo->isEnabled());
@@ -482,7 +483,7 @@ TEST_F(DeviceFactory, DevicePropertiesMovesAndRenamesADevice)
     EXPECT_EQ(form->Caption(), "Live (Net,7)");
 
     Host.Logging = true;
-    EXPECT_EQ(RunDialog(Prompts, form,
+    EXPECT_EQ(RunDialog(Prompts, form->DeviceForm(),
                   [](TFormDevice& f) {
                       EXPECT_FALSE(f.EditMemo->isEnabled());
                       f.reject();

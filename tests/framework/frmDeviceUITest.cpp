@@ -1,5 +1,6 @@
 #include "TestFamilyFixture.h"
 
+#include "DeviceFormWidget.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -15,15 +16,17 @@ namespace {
 struct PagedDevice {
     TTestConnection Connection;
     std::unique_ptr<TTestFamily> Form;
+    std::unique_ptr<TDeviceFormWidget> Host;
 
     explicit PagedDevice(bool running = true)
     {
         Connection.Running = running;
         Form = std::make_unique<TTestFamily>(0, DeviceWindowClassOf<TTestPagedWindow>());
+        Host = std::make_unique<TDeviceFormWidget>(*Form);
         Form->Connection = &Connection;
-        Form->resize(900, 500);
+        Host->resize(900, 500);
         Form->FormCreate();
-        Form->show();
+        Host->show();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !Window().TimerOnShow->isActive(); }, 5000));
     }
 

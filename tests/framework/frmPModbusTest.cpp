@@ -4,6 +4,7 @@
 #include "frmPModbus.h"
 #include "Clock.h"
 #include "DeadlineTimer.h"
+#include "DeviceFormWidget.h"
 #include "MeterSim.h"
 #include "PModbusRegistry.h"
 #include "Prompts.h"
@@ -35,14 +36,14 @@ public:
     bool Logging = false;
     bool NoRefresh = false;
     bool EveryWindow = true;
-    QWidget* ActiveForm = nullptr;
+    const TModbusDevice* Active = nullptr;
     QString Panels[3];
     int Summaries = 0;
 
     bool LoggingRunning() const override { return Logging; }
     bool NoWindowRefresh() const override { return NoRefresh; }
     bool MultiwindowRefresh() const override { return EveryWindow; }
-    QWidget* ActiveDeviceForm() const override { return ActiveForm; }
+    const TModbusDevice* ActiveDevice() const override { return Active; }
     QString StatusText(int panel) const override { return Panels[panel]; }
     void SetStatusText(int panel, const QString& text) override { Panels[panel] = text; }
     void UpdateErrorSummary() override { ++Summaries; }
@@ -218,7 +219,7 @@ TEST_P(PModbusSimTest, ServesPriorityFirstThenBackgroundInTurn)
     // Only the active device's window is refreshed; the others still get their priority reads.
     Host.EveryWindow = false;
     ASSERT_EQ(Conn.ActiveDevice, Owned[2].get()); // the one attached last
-    Host.ActiveForm = Owned[2].get();
+    Host.Active = Owned[2].get();
     Owned[0]->PriorityQueue << QStringLiteral("01,03,00,20,00,01");
     const int from = static_cast<int>(Sim.RequestLog().size());
     ASSERT_TRUE(WaitFor([&] { return Sim.RequestLog().size() >= from + 8; }));
@@ -1114,7 +1115,7 @@ TEST_F(PModbusControlTest, TrafficTextsShowTheFirstBytesOfTheActiveDevice)
     for (const bool network : { false, true }) {
         Conn.IsNetwork = network;
         const int limit = network ? 12 : 8;
-        Host.ActiveForm = &b; // the connection's active device: the one attached last
+        Host.Active = &b; // the connection's active device: the one attached last
         Conn.ModbusRtuSendData(nullptr, twenty.left(limit));
         EXPECT_EQ(Host.Panels[1], "TXD:  " + QString("11 ").repeated(limit));
         Conn.ModbusRtuSendData(nullptr, twenty);
@@ -1124,7 +1125,7 @@ TEST_F(PModbusControlTest, TrafficTextsShowTheFirstBytesOfTheActiveDevice)
             Conn.ModbusRtuRecvData(nullptr, twenty.mid(5 * k, 5));
         EXPECT_EQ(Host.Panels[2], "RXD:  " + QString("11 ").repeated(limit) + "...") << network;
 
-        Host.ActiveForm = &a; // another device's window: nothing changes
+        Host.Active = &a; // another device's window: nothing changes
         Conn.ModbusRtuSendData(nullptr, QByteArray(2, '\x22'));
         EXPECT_EQ(Host.Panels[2], "RXD:  " + QString("11 ").repeated(limit) + "...");
     }
@@ -1135,19 +1136,18 @@ TEST_F(PModbusControlTest, ActivatingADeviceWindowMakesItTheActiveDevice)
     QMdiArea area;
     auto& a = Add(1);
     auto& b = Add(2);
-    QMdiSubWindow* subA = area.addSubWindow(&a);
-    QMdiSubWindow* subB = area.addSubWindow(&b);
+    // The sub-windows own the forms; the forms host the fixture's devices.
+    QMdiSubWindow* subA = area.addSubWindow(new TDeviceFormWidget(a));
+    QMdiSubWindow* subB = area.addSubWindow(new TDeviceFormWidget(b));
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     area.setActiveSubWindow(subB);
     EXPECT_EQ(Conn.ActiveDevice, &b);
-    Host.ActiveForm = &a;
+    Host.Active = &a;
     area.setActiveSubWindow(subA);
     EXPECT_EQ(area.activeSubWindow(), subA);
     EXPECT_EQ(Conn.ActiveDevice, &a);
     Conn.DetachAllDevices();
-    a.setParent(nullptr); // the fixture owns the forms
-    b.setParent(nullptr);
 }
 
 // A device detached with the others keeps nothing of the connection: no mark in its list, no
@@ -1257,7 +1257,7 @@ QStringList RunMarkCase(const TMarkCase& c, bool reference, int& asked)
         conn.AttachDevice(device.get());
         devices.push_back(std::move(device));
     }
-    host.ActiveForm = devices[4].get();
+    host.Active = devices[4].get();
     conn.DeviceFormActivate();
     conn.Running = true;
     conn.QueueAllDeviceReads();
@@ -1385,9 +1385,9 @@ QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped, long& a
         conn.AttachDevice(device.get());
         devices.push_back(std::move(device));
     }
-    host.ActiveForm = devices[4].get();
+    host.Active = devices[4].get();
     conn.DeviceFormActivate();
-    host.ActiveForm = nullptr;
+    host.Active = nullptr;
     conn.ModbusRtu->PortOpen = true; // a logging connection is a running one with its port open
     conn.Running = true;
     conn.QueueAllDeviceReads();

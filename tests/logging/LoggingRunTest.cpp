@@ -294,7 +294,7 @@ TEST_F(LoggingRunTest, RoundClosedByTheTimerCountsItsLossesAndIsWrittenOnce)
     EXPECT_EQ(b.NextRecordTime.time(), QTime(10, 0, 40));
 
     // A late message for the row that has moved on writes nothing.
-    Run.HandleRecordReady(2, reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(&b)));
+    Run.HandleRecordReady(2, reinterpret_cast<std::intptr_t>(static_cast<const QObject*>(&b)));
     EXPECT_EQ(Read("B"), "Time\tV\r\n2024-03-15 10:00:30\t7\r\nEOF\r\n");
 }
 

@@ -71,7 +71,7 @@ protected:
     // Opens the dialog over the devices, the first added being the front window.
     void Open(bool loggingRunning = false)
     {
-        QList<QWidget*> forms;
+        QList<TLoggedForm*> forms;
         for (auto& d : Devices)
             forms += d.get();
         TMonitorParaHost host;
@@ -436,7 +436,7 @@ TEST_F(MonitorPara, OkWritesTheRowsAndRefusesOverloads)
     EXPECT_EQ(d.LogDuration, 4);
     EXPECT_EQ(d.LogFileFormat, 1);
     EXPECT_EQ(d.LogFilePath, Home.path());
-    EXPECT_TRUE(d.windowTitle().startsWith("K (COM-A,5) *")) << "the caption shows the logging mark";
+    EXPECT_TRUE(d.Caption().startsWith("K (COM-A,5) *")) << "the caption shows the logging mark";
 
     Overloaded.clear();
     Dialog->ButtonOkClick();

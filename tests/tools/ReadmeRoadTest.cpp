@@ -2,6 +2,7 @@
 // build makes serves a Quorva K on a free port; Logrift starts from an empty program folder, leads
 // through New Connection and Add Device, polls the meter and logs what it reads.
 #include "Clock.h"
+#include "DeviceFormWidget.h"
 #include "ProgramStart.h"
 #include "Prompts.h"
 #include "QuorvaKFamily.h"
@@ -208,7 +209,7 @@ TEST(ReadmeRoad, FreshFolderPollsMetersimShowsLiveValuesAndLogsThem)
     }
 
     // Log the real-time values every 2 seconds into a text file.
-    auto* form = main->findChild<TFormDeviceLogic*>();
+    auto* form = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(main->findChild<TDeviceFormWidget*>());
     ASSERT_NE(form, nullptr);
     form->LoggingEnabled = true;
     form->LogItems.fill(false);

@@ -2,6 +2,7 @@
 // read, a click on another node is refused and the tree goes back to "Data Log", also after the read
 // stops; then a click leaves the page as usual. (The Quorva K and the Ombrel 850; the Ferix 640 takes
 // the same shared road, TFormDeviceUI::ShowReadingsNodePage.)
+#include "DeviceFormWidget.h"
 #include "LayoutCheckFixture.h"
 #include "WalkFixture.h"
 
@@ -59,7 +60,7 @@ protected:
             QWidget* form = CreateDeviceWindow(added);
             ASSERT_TRUE(form);
             WaitForFirstPages(form);
-            auto* logic = qobject_cast<TFormDeviceLogic*>(form);
+            auto* logic = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(form);
             ASSERT_TRUE(logic);
             auto* window = dynamic_cast<TFormDeviceUI*>(logic->DeviceWindow);
             ASSERT_TRUE(window);

@@ -6,6 +6,7 @@
 // selected row whose text cannot be read. Pages are found through the trees, so a page added later
 // is walked with no change here. CTest runs it on a 1600x1000 offscreen screen (tests/CMakeLists.txt);
 // by hand: QT_QPA_PLATFORM=offscreen:configfile=<build>/tests/walk-screen.json walk_tests.
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "LayoutCheckFixture.h"
 #include "MeterSim.h"
@@ -219,8 +220,8 @@ TEST_F(PageWalk, MainWindowDialogs)
                 }
             if (!shown)
                 for (QMdiSubWindow* sub : Window->MdiArea()->subWindowList())
-                    if (!qobject_cast<TFormDeviceLogic*>(sub->widget())
-                        && !dynamic_cast<TSeparateDeviceForm*>(sub->widget())) {
+                    if (!TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(sub->widget())
+                        && !TDeviceFormWidget::DeviceOf<TSeparateDeviceForm>(sub->widget())) {
                         shown = true;
                         LayoutChecker checker(QString::fromLatin1(name), true, true);
                         checker.Check(sub->widget());
@@ -243,15 +244,15 @@ TEST_F(PageWalk, AQuorvaThatIsAQuorvaSGetsItsTreesWithoutARestart)
     ASSERT_TRUE(WriteOneMeterIni(Home, sim.TcpPort(), "DevTypeIndex=13\r\nDevTypeName=Quorva\r\nDevAddr=5\r\n"));
     OpenWindow();
     ASSERT_EQ(MdiChildForms(true).size(), 1);
-    auto* form = qobject_cast<TFormDeviceLogic*>(MdiChildForms(true).first());
+    auto* form = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(MdiChildForms(true).first());
     ASSERT_TRUE(form);
-    WaitForFirstPages(form);
+    WaitForFirstPages(form->DeviceForm());
     Script.OnDialog([](QDialog& dialog) { EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000)); });
     Window->Action(QStringLiteral("OperateStartComm"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->ModelIndex == 1; }, 15000));
     auto paths = [form] {
         QStringList nodes;
-        for (auto* tree : form->findChildren<QTreeWidget*>())
+        for (auto* tree : form->DeviceForm()->findChildren<QTreeWidget*>())
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
                 nodes += (*it)->text(0);
         return nodes;

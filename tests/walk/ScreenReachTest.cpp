@@ -4,6 +4,7 @@
 // Quorva-P "Reset Demand" stands at the right of its demand panels, the Quorva K Event Log's "Clear
 // Log" is in view, and the Ombrel 850 wiring group takes the room of a hidden CT Type group.
 // LOGRIFT_WALK_SHOTS=<folder> keeps a picture of each screen.
+#include "DeviceFormWidget.h"
 #include "LayoutCheckFixture.h"
 #include "ReachCheckFixture.h"
 #include "WalkFixture.h"
@@ -86,7 +87,7 @@ protected:
         WaitForFirstPages(form);
         // The X-series form takes its model from its type; the others are built for the model and
         // firmware asked for.
-        if (auto* logic = qobject_cast<TFormDeviceLogic*>(form)) {
+        if (auto* logic = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(form)) {
             // Set before the window goes: a window the form builds again at once (on its focus) is
             // then built for them too.
             logic->ModelIndex = model;

@@ -6,6 +6,7 @@
 // clock a fixed date, so a run sees what the last one saw. Each page of the Readings tree is seen
 // again with every measured value at the widest its register gives (SimFullScaleMeasurement). The
 // walk without a meter (PageWalkTest.cpp) covers the first window size.
+#include "DeviceFormWidget.h"
 #include "LayoutCheckFixture.h"
 #include "MeterSim.h"
 #include "ReachCheckFixture.h"
@@ -233,7 +234,7 @@ protected:
         // The meter identifies itself; the window is built anew for the model it reports.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                auto* exchange = dynamic_cast<TDeviceExchange*>(MdiChildForms(true).value(0));
+                auto* exchange = TDeviceFormWidget::DeviceOf<TDeviceExchange>(MdiChildForms(true).value(0));
                 return exchange && exchange->MeterIdentified() && !exchange->IdentificationPending
                     && exchange->PriorityQueue.isEmpty();
             },
@@ -247,7 +248,7 @@ protected:
     // connection that found nothing to ask.
     bool WaitForValues(QWidget* form, QString* missing)
     {
-        auto* exchange = dynamic_cast<TDeviceExchange*>(form);
+        TDeviceExchange* exchange = TDeviceFormWidget::DeviceOf(form);
         if (!exchange)
             return false;
         const QElapsedTimer since = [] {

@@ -1,5 +1,6 @@
 #include "WalkFixture.h"
 
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "LayoutCheckFixture.h"
 #include "Ombrel850Family.h"
@@ -182,7 +183,7 @@ void WalkWindow::ForEachDevice(
         ASSERT_TRUE(sub);
         const QString typeText
             = DeviceTypeText(type).isEmpty() ? QStringLiteral("type %1").arg(type) : DeviceTypeText(type);
-        auto* logic = qobject_cast<TFormDeviceLogic*>(form);
+        auto* logic = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(form);
         // The firmware generations at which some family's pages change.
         const QStringList firmwares = logic ? QStringList { QString(), QStringLiteral("2.01"), QStringLiteral("3.01"),
             QStringLiteral("3.53"), QStringLiteral("A.01") }

@@ -5,6 +5,7 @@
 // stays open, every other device (and device 1 itself, when it still is its own meter) logs every due
 // record with its values and loses nothing, and one box is shown however often the meter repeats it.
 
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "MainWindowFixture.h"
@@ -226,7 +227,7 @@ TEST_P(BoxOpenPolling, EveryOtherDeviceKeepsItsTurnsAndLogsEveryRecordWhileTheBo
         auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
         ASSERT_TRUE(sub);
         sub->mdiArea()->setActiveSubWindow(sub);
-        auto* device = dynamic_cast<TDeviceExchange*>(form);
+        TDeviceExchange* device = TDeviceFormWidget::DeviceOf(form);
         ASSERT_TRUE(device);
         device->CommandQueue.append(QStringLiteral("01,10,10,16,00,01,02,00,01"));
         device->CommandQueue.append(QStringLiteral("01,10,10,16,00,01,02,00,01"));

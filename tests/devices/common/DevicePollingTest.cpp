@@ -82,7 +82,7 @@ template <class Form> TPolled MakePolled()
     TPolled p;
     p.Form = std::make_unique<TCountingForm<Form>>(
         [slot = p.Window](TFormDeviceLogic& owner) {
-            auto window = std::make_unique<TTestDeviceWindow>(&owner);
+            auto window = std::make_unique<TTestDeviceWindow>(owner.DeviceForm());
             *slot = window.get();
             return window;
         },
@@ -108,7 +108,7 @@ void Apply(TPolled& p, const TPollState& s, TExtraSetter setExtra)
 // A device under test: a logic form of the base, or the X-series form with its own turn.
 struct TClockSubject {
     std::unique_ptr<TTestConnection> Connection = std::make_unique<TTestConnection>();
-    std::unique_ptr<QWidget> Owner;
+    std::unique_ptr<QObject> Owner;
     TModbusDevice* Device = nullptr;
     TBackgroundWorkFlag* ClockSyncPending = nullptr;
 };
@@ -118,7 +118,7 @@ template <class Form> TClockSubject MakeClockSubject(int page, const QString& fi
     TClockSubject s;
     auto window = std::make_shared<TTestDeviceWindow*>(nullptr);
     auto form = std::make_unique<Form>(nullptr, model, [window](TFormDeviceLogic& owner) {
-        auto w = std::make_unique<TTestDeviceWindow>(&owner);
+        auto w = std::make_unique<TTestDeviceWindow>(owner.DeviceForm());
         *window = w.get();
         return w;
     });

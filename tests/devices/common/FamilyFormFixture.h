@@ -2,10 +2,12 @@
 
 #include "Clock.h"
 #include "DeviceConnection.h"
+#include "DeviceFormWidget.h"
 #include "DeviceWindowLink.h"
 #include "MeterSim.h"
 #include "Prompts.h"
 #include "frmDeviceLogic.h"
+#include "frmPassword.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -132,6 +134,8 @@ protected:
         TimeScope = std::make_unique<ClockScope>(Time);
         ModelChanges.clear();
         TFormDeviceLogic::SetModelChangeHandler(Options.RebuildOnUnknownModel ? ApplyModel : ApplyKnownModel);
+        // The program's password prompt, as the device factory installs it.
+        TDeviceFormBase::SetPasswordGate(&PassDevicePasswordGate);
         Asked = std::make_unique<ScriptedPrompts>();
         if (Options.FailUnexpectedQuestions)
             Asked->Unexpected = [](const QString& q) { ADD_FAILURE() << "unexpected question: " << q.toStdString(); };
@@ -139,6 +143,7 @@ protected:
 
     void TearDown() override
     {
+        FormHost.reset();
         Form.reset();
         TFormDeviceLogic::SetModelChangeHandler(nullptr);
         Asked.reset();
@@ -156,12 +161,22 @@ protected:
                 return window;
             };
         Form = std::make_unique<FormT>(nullptr, modelIndex, std::move(windowClass));
+        HostForm();
         Form->FormCreate();
         Form->DeviceAddress = 5;
         Form->DeviceMemo = QStringLiteral("Feeder");
         Form->SetConnection(&Connection);
         Form->SetCaption(Form->DeviceCaption(Form->Caption()));
         LoadMeter();
+    }
+
+    // Gives the form the widget that hosts it in the program (its window is built in it, with the form's
+    // font and size); the device stays the fixture's.
+    void HostForm()
+    {
+        FormHost.reset();
+        if (Form)
+            FormHost = std::make_unique<TDeviceFormWidget>(*Form);
     }
 
     // Puts Meter into the simulator as the unit at address 5 (also answering at 254 where the family does).
@@ -212,6 +227,7 @@ protected:
     ProfileT Meter;
     MeterSim Sim;
     std::unique_ptr<FormT> Form;
+    std::unique_ptr<TDeviceFormWidget> FormHost;
     TestWindow* CurrentWindow = nullptr;
     int Page = 0;
     QStringList Sent;

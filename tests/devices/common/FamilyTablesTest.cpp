@@ -3,6 +3,7 @@
 // read the family sends.
 
 #include "ConnectionFixture.h"
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "Ombrel850Family.h"
@@ -182,7 +183,7 @@ struct QuorvaRFamily {
         EXPECT_TRUE(r7->contains("4"));
 
         // Minimised, the form gives up its window; back, it builds a new one.
-        QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(forms[0]->parentWidget());
+        QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(forms[0]->DeviceForm()->parentWidget());
         sub->showMinimized();
         forms[0]->FreeDeviceFrame();
         EXPECT_EQ(forms[0]->DeviceFrame, nullptr);
@@ -391,13 +392,13 @@ TYPED_TEST(FamilyTables, DeviceTypesCreateTheFormWithItsWindow)
                 device.LoadSettings = true;
             if constexpr (requires { F::Prepare(device, type); })
                 F::Prepare(device, type);
-            auto* form = dynamic_cast<typename F::Form*>(CreateDeviceWindow(device));
+            auto* form = TDeviceFormWidget::DeviceOf<typename F::Form>(CreateDeviceWindow(device));
             ASSERT_TRUE(form) << type;
             forms.append(form);
             EXPECT_EQ(form->ModelIndex, type - F::FirstType + F::FirstModel);
             EXPECT_EQ(form->DeviceTypeIndex, type);
             EXPECT_TRUE(dynamic_cast<typename F::Window*>(F::WindowOf(*form))) << type;
-            EXPECT_EQ(host.Area.activeSubWindow()->widget(), form);
+            EXPECT_EQ(host.Area.activeSubWindow()->widget(), form->DeviceForm());
             if constexpr (requires { F::Address(*form); }) {
                 EXPECT_EQ(F::Address(*form), QString::number(type + 10)) << "the General page's address";
             }

@@ -27,6 +27,7 @@ protected:
     {
         this->Form = std::make_unique<std::remove_reference_t<decltype(*this->Form)>>(
             nullptr, modelIndex, DeviceWindowClassOf<WindowT>());
+        this->HostForm();
         this->Form->FormCreate();
         this->Form->DeviceAddress = 5;
         this->Form->SetConnection(&this->Connection);

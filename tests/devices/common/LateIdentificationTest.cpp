@@ -15,6 +15,7 @@
 // CT ratio, the same model with another CT ratio takes the place of a meter on the same three roads,
 // and every row after it is scaled by the new meter's ratio.
 
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "MainWindowFixture.h"

@@ -11,6 +11,7 @@
 // the real exchanges go to the simulator with short waits.
 
 #include "Clock.h"
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "FormatSettings.h"

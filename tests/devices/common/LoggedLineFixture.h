@@ -29,13 +29,13 @@ public:
     bool LoggingRunning() const override { return Run && Run->LoggingRunning(); }
     bool NoWindowRefresh() const override { return false; }
     bool MultiwindowRefresh() const override { return false; }
-    QWidget* ActiveDeviceForm() const override { return nullptr; }
+    const TModbusDevice* ActiveDevice() const override { return nullptr; }
     QString StatusText(int) const override { return {}; }
     void SetStatusText(int, const QString&) override { }
     void UpdateErrorSummary() override { }
 
     QObject* MessageReceiver() override { return this; }
-    void RefreshDeviceRow(QWidget*) override { }
+    void RefreshDeviceRow(TModbusDevice&) override { }
     void ApplyWindowCountLimit(QWidget*) override { }
     int MaxSheetRows() const override { return 65536; }
     int ExcelSheetMaxRow() const override { return 64800; }

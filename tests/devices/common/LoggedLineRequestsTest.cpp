@@ -12,6 +12,7 @@
 // first reply.
 
 #include "Clock.h"
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "FormatSettings.h"

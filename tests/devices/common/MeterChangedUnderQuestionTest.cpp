@@ -13,6 +13,7 @@
 // first meter of another model is a change like any other.
 
 #include "ConnectionFixture.h"
+#include "DeviceFormWidget.h"
 #include "Ferix600Family.h"
 #include "Ferix600Profile.h"
 #include "Ombrel850Family.h"
@@ -190,7 +191,7 @@ protected:
         device.TypeIndex = c.TypeIndex;
         device.TypeName = DeviceTypeText(c.TypeIndex);
         device.Address = Unit;
-        Form = dynamic_cast<TDeviceFormBase*>(CreateDeviceWindow(device));
+        Form = TDeviceFormWidget::DeviceOf<TDeviceFormBase>(CreateDeviceWindow(device));
         ASSERT_TRUE(Form);
         Host->Line.AttachDevice(Form);
         ASSERT_TRUE(First() ? Host->Line.ModbusRtu->Open() : Host->Line.ModbusTcp->Open());

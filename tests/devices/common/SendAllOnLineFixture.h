@@ -12,6 +12,7 @@
 //   message, the device address): the meter receives no write at all.
 
 #include "ConnectionFixture.h"
+#include "DeviceFormWidget.h"
 #include "IniFile.h"
 #include "frmDeviceUI.h"
 
@@ -57,6 +58,8 @@ protected:
         Conn.ConnectionName = QStringLiteral("Line");
         ASSERT_TRUE(ConnectToSim(Conn, Sim, false));
         FormPtr = Rig::Make();
+        // The form that hosts the device in the program: the settings pages it holds after a move live there.
+        FormHost = std::make_unique<TDeviceFormWidget>(*FormPtr);
         FormPtr->FormCreate();
         FormPtr->DeviceAddress = 5;
         Conn.AttachDevice(FormPtr.get());
@@ -74,6 +77,7 @@ protected:
     void TearDown() override
     {
         Disconnect(Conn);
+        FormHost.reset();
         FormPtr.reset();
         Registration.reset();
     }
@@ -206,6 +210,7 @@ protected:
     MeterSim Sim;
     TFormPModbus Conn;
     std::unique_ptr<Form> FormPtr;
+    std::unique_ptr<TDeviceFormWidget> FormHost;
     QTemporaryDir Dir;
     QString File;
 

@@ -6,6 +6,7 @@
 void Ferix600FormFixture::CreateWithWindow(int modelIndex)
 {
     Form = std::make_unique<TFormFerix600Form>(nullptr, modelIndex, DeviceWindowClassOf<TFormFerix600>());
+    HostForm();
     Form->DeviceAddress = 5;
     Form->DeviceMemo = QStringLiteral("Feeder");
     Form->SetConnection(&Connection);

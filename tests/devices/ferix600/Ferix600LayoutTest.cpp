@@ -160,7 +160,7 @@ TEST_F(Ferix600Layout, EveryPageAtEveryTextSizeKeepsItsWidgetsApartAndWhole)
         Drain();
         ASSERT_TRUE(QTest::qWaitFor([this] { return Win() && Win()->PageFrame; }, 5000));
         Drain();
-        Form->show();
+        Form->DeviceForm()->show();
         for (int size : { 1, 2, 3 }) {
             TextSizeIndex = size;
             for (QTreeWidget* tree : { Win()->TreeViewData, Win()->TreeViewSettings }) {
@@ -173,10 +173,10 @@ TEST_F(Ferix600Layout, EveryPageAtEveryTextSizeKeepsItsWidgetsApartAndWhole)
                     for (int k = 0; k < 7; ++k)
                         Exchange();
                     for (const QSize window : { QSize(764, 459), QSize(1600, 1000) }) {
-                        Form->resize(window);
+                        Form->DeviceForm()->resize(window);
                         QTest::qWait(0);
                         QApplication::processEvents();
-                        const QStringList faults = LayoutFaults(Win()->PageFrame, Form.get());
+                        const QStringList faults = LayoutFaults(Win()->PageFrame, Form->DeviceForm());
                         EXPECT_TRUE(faults.isEmpty()) << (*it)->text(0).toStdString() << " at text size " << size
                                                       << " in " << window.width() << "x" << window.height() << ":\n"
                                                       << faults.join('\n').toStdString();

@@ -3,6 +3,7 @@
 
 #include "Ombrel850Family.h"
 #include "ConnectionFixture.h"
+#include "DeviceFormWidget.h"
 #include "DeviceHost.h"
 #include "Ombrel850FormFixture.h"
 #include "Prompts.h"
@@ -26,7 +27,7 @@ TFormOmbrel850Form* CreateOfType(Host& host, int type, std::uint8_t address)
     device.Memo = device.TypeName;
     device.Address = address;
     device.LoadSettings = true;
-    return dynamic_cast<TFormOmbrel850Form*>(CreateDeviceWindow(device));
+    return TDeviceFormWidget::DeviceOf<TFormOmbrel850Form>(CreateDeviceWindow(device));
 }
 
 QList<std::uint16_t> Identification(int model, const QString& firmware)

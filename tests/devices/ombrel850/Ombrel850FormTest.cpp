@@ -34,7 +34,7 @@ public:
 TEST_F(Ombrel850Form, NewFormDefaults)
 {
     TFormOmbrel850Form bare(nullptr, 0, {});
-    EXPECT_EQ(bare.windowTitle(), "(Ombrel 850 Series)");
+    EXPECT_EQ(bare.Caption(), "(Ombrel 850 Series)");
     Create(2);
     EXPECT_EQ(Form->MonitoringTemplateName, "Mon_Ombrel850");
     EXPECT_EQ(Form->SelectedUserIndex, -1);

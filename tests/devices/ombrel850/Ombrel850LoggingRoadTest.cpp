@@ -1,5 +1,6 @@
 // Started with "/L", the program connects, reads a simulated Ombrel 861 with two users and logs the
 // incoming supply and each user into CSV files of their own.
+#include "DeviceFormWidget.h"
 #include "MainWindowFixture.h"
 #include "MeterSim.h"
 #include "Ombrel850Family.h"
@@ -53,7 +54,7 @@ TEST_F(Ombrel850LoggingRoad, StartedWithLLogsTheSupplyAndEveryUser)
     Launch({ "/L" });
     ASSERT_NO_FATAL_FAILURE(RunUnattendedStart(*Window, [&] {
         // The meter's users are known before logging starts (the 30 s the program waits).
-        auto* form = Window->findChild<TFormDeviceLogic*>();
+        auto* form = TDeviceFormWidget::DeviceOf<TFormDeviceLogic>(Window->findChild<TDeviceFormWidget*>());
         ASSERT_TRUE(form);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->LogGroupList.size() == 2; }, 20000));
         EXPECT_EQ(form->LogGroupList, QStringList({ "Shop (CH101)", "Office (CH302)" }));

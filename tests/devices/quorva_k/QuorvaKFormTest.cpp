@@ -11,9 +11,9 @@ using QuorvaKForm = QuorvaKFormFixture;
 TEST_F(QuorvaKForm, NewFormDefaults)
 {
     TFormQuorvaKForm bare(nullptr, 0, {});
-    EXPECT_EQ(bare.windowTitle(), "(Quorva K Series)");
+    EXPECT_EQ(bare.Caption(), "(Quorva K Series)");
     Create(0);
-    EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,5)") << "the series caption gives way to the device caption";
+    EXPECT_EQ(Form->Caption(), "Feeder (COM1,5)") << "the series caption gives way to the device caption";
     EXPECT_EQ(Form->MonitoringTemplateName, "Mon_QuorvaK");
     EXPECT_DOUBLE_EQ(Form->PtRatio, 1.0);
     EXPECT_DOUBLE_EQ(Form->CtRatio, 1.0);
@@ -135,7 +135,7 @@ TEST_F(QuorvaKForm, UnknownCodeThenAValidOne)
     EXPECT_EQ(Asked->Asked()[0].Text, "Unknown device type 'QZ-1'");
     EXPECT_EQ(Asked->Asked()[0].Icon, PromptIcon::Error);
     EXPECT_EQ(Asked->Asked()[0].Buttons, PromptButtons::Ok);
-    EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,5) ?");
+    EXPECT_EQ(Form->Caption(), "Feeder (COM1,5) ?");
     EXPECT_EQ(Form->PriorityQueue, QStringList { "99,03,F0,00,00,09" }) << "asked again, no follow-ups";
 
     // A second wrong answer says nothing more and keeps asking.
@@ -150,7 +150,7 @@ TEST_F(QuorvaKForm, UnknownCodeThenAValidOne)
     EXPECT_FALSE(Form->WrongDeviceType);
     EXPECT_EQ(Form->ModelIndex, 2);
     EXPECT_NE(Window(), nullptr);
-    EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,5)");
+    EXPECT_EQ(Form->Caption(), "Feeder (COM1,5)");
     EXPECT_EQ(Form->PriorityQueue, Queued("F1F0/02 F112/01 1000/1D 101D/01 102E/0A 109E/28"));
     EXPECT_EQ(Asked->Asked().size(), 1);
 }
@@ -314,7 +314,7 @@ TEST_F(QuorvaKForm, WriteAcknowledgements)
     EXPECT_EQ(Exchange(), "05" + block.mid(2));
     EXPECT_EQ(Form->DeviceAddress, 9);
     EXPECT_EQ(Time.TickCount() - t0, 2000u);
-    EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,9)");
+    EXPECT_EQ(Form->Caption(), "Feeder (COM1,9)");
     EXPECT_EQ(Exchange(), "09,03,10,00,00,1D") << "the next request goes to the new address";
     EXPECT_EQ(CurrentWindow->WriteReplies, 1);
     EXPECT_EQ(CurrentWindow->Registers.last(), std::make_pair(std::uint16_t { 0x1000 }, 29));

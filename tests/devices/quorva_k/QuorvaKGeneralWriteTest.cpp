@@ -271,7 +271,7 @@ TEST_F(QuorvaKGeneralWrite, NetworkWritesTheMetersPasswordAndTheMeterMovesBelow3
     EXPECT_EQ(sent.value(1).left(8), "05,10,0F") << "sent at the old address";
     EXPECT_EQ(sent.value(2), "09,03,0F,FF,00,01") << "the read-backs go to the new one";
     EXPECT_EQ(Form->DeviceAddress, 9);
-    EXPECT_EQ(Form->windowTitle(), "Feeder (COM1,9)");
+    EXPECT_EQ(Form->Caption(), "Feeder (COM1,9)");
     EXPECT_TRUE(Sim.HasUnit(9));
     EXPECT_EQ(Form->ErrorCount + Form->NoResponseCount, 0);
     EXPECT_EQ(Form->GeneralSettings.Address, "9") << "read back from the meter";

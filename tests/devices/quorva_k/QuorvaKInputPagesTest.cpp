@@ -25,7 +25,7 @@ namespace {
 class ListsLink : public TMainWindowLink {
 public:
     QObject* MessageReceiver() override { return nullptr; }
-    void RefreshDeviceRow(QWidget*) override { }
+    void RefreshDeviceRow(TModbusDevice&) override { }
     void ApplyWindowCountLimit(QWidget*) override { }
     int MaxSheetRows() const override { return 65536; }
     int ExcelSheetMaxRow() const override { return 64800; }

@@ -1,6 +1,7 @@
 // A remembered Quorva K in the real main window: its pulse and analog input names come back from its
 // device-settings file in "PMT/" at start, and go back into it, readable by its owner only, at close.
 
+#include "DeviceFormWidget.h"
 #include "IniFile.h"
 #include "ProgramHome.h"
 #include "PromptDialogs.h"
@@ -53,7 +54,7 @@ TEST(QuorvaKMainWindow, InputNamesSurviveARestartInTheSettingsFile)
         window->FormCreate();
         window->show();
         window->TimerShowDialog()->stop();
-        auto* form = dynamic_cast<TFormQuorvaKForm*>(MdiChildForms(true).value(0));
+        auto* form = TDeviceFormWidget::DeviceOf<TFormQuorvaKForm>(MdiChildForms(true).value(0));
         ASSERT_TRUE(form);
         EXPECT_TRUE(form->Caption().startsWith("Feeder (Net,3)")) << form->Caption().toStdString();
         EXPECT_EQ(form->PulseInputSettings[0].Name, "Gas");
@@ -101,17 +102,17 @@ TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QMdiArea* area = window->MdiArea();
-        auto* good = dynamic_cast<TFormQuorvaKForm*>(MdiChildForms(true).value(0));
-        auto* dead = dynamic_cast<TFormQuorvaKForm*>(MdiChildForms(true).value(1));
+        auto* good = TDeviceFormWidget::DeviceOf<TFormQuorvaKForm>(MdiChildForms(true).value(0));
+        auto* dead = TDeviceFormWidget::DeviceOf<TFormQuorvaKForm>(MdiChildForms(true).value(1));
         ASSERT_TRUE(good && dead);
         ASSERT_EQ(good->DeviceMemo, "Good");
         ASSERT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() && good->DeviceWindow; }));
-        ASSERT_EQ(area->activeSubWindow()->widget(), good);
+        ASSERT_EQ(area->activeSubWindow()->widget(), good->DeviceForm());
         // Maximised, the front window names itself in the main window's title.
         area->activeSubWindow()->showMaximized();
         QCoreApplication::processEvents();
         // The user has worked in the front window: its tree holds the focus.
-        auto* tree = good->findChild<QTreeWidget*>(QStringLiteral("TreeViewData"));
+        auto* tree = good->DeviceForm()->findChild<QTreeWidget*>(QStringLiteral("TreeViewData"));
         ASSERT_TRUE(tree);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::processEvents();
@@ -150,7 +151,7 @@ TEST(QuorvaKMainWindow, DeviceManagerSelectWindowBringsTheChosenMeterForward)
 
             QMdiSubWindow* active = area->activeSubWindow();
             ASSERT_TRUE(active);
-            EXPECT_EQ(active->widget(), chosen);
+            EXPECT_EQ(active->widget(), chosen->DeviceForm());
             EXPECT_EQ(active->windowTitle(), chosen->Caption());
             EXPECT_TRUE(active->isMaximized());
             EXPECT_TRUE(window->windowTitle().endsWith("[" + chosen->Caption() + "]"))

@@ -116,7 +116,7 @@ TEST_F(QuorvaKOverTcp, AddressChangeBelow301WithAPasswordChangeQueuedBehindIt)
         [this] { return Sim.HasUnit(9) && Sim.Holding(9, 0x1000) == 345 && Form->DevicePassword == "0345"; }, 15000))
         << Sim.RequestLog().join(' ').toStdString();
     EXPECT_EQ(Form->DeviceAddress, 9) << "the password write did not move the device back";
-    EXPECT_TRUE(Form->windowTitle().endsWith("(Net,9)")) << Form->windowTitle().toStdString();
+    EXPECT_TRUE(Form->Caption().endsWith("(Net,9)")) << Form->Caption().toStdString();
     const QStringList log = Sim.RequestLog();
     const int passwordWrite = log.indexOf("09,10,10,00,00,01,02,01,59");
     ASSERT_GE(passwordWrite, 0) << "sent to the new address";

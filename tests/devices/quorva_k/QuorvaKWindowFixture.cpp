@@ -6,6 +6,7 @@ void QuorvaKWindowFixture::CreateWindowed(int modelIndex, const QString& profile
 {
     Meter = TQuorvaKProfile::FromModelText(profile);
     Form = std::make_unique<TFormQuorvaKForm>(nullptr, modelIndex, std::move(windowClass));
+    HostForm();
     Form->FormCreate();
     Form->DeviceAddress = 5;
     Form->DeviceMemo = QStringLiteral("Feeder");

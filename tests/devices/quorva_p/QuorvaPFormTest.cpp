@@ -12,7 +12,7 @@ using QuorvaPForm = QuorvaPFormFixture;
 TEST_F(QuorvaPForm, NewFormDefaults)
 {
     TFormQuorvaP5Form bare(nullptr, 0, {});
-    EXPECT_EQ(bare.windowTitle(), "(Quorva-P Series)");
+    EXPECT_EQ(bare.Caption(), "(Quorva-P Series)");
     Create(1);
     EXPECT_EQ(Form->MonitoringTemplateName, "Mon_Quorva-P");
     EXPECT_DOUBLE_EQ(Form->PtRatio, 1.0);

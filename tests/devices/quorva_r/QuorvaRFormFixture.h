@@ -38,7 +38,7 @@ public:
     PasswordOnce() { Install(this); }
     ~PasswordOnce() override { Install(nullptr); }
     QObject* MessageReceiver() override { return nullptr; }
-    void RefreshDeviceRow(QWidget*) override { }
+    void RefreshDeviceRow(TModbusDevice&) override { }
     void ApplyWindowCountLimit(QWidget*) override { }
     int MaxSheetRows() const override { return 65536; }
     int ExcelSheetMaxRow() const override { return 64800; }

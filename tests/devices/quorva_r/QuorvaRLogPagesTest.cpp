@@ -181,8 +181,8 @@ TEST_F(QuorvaRLogPages, TrendingLogIsRetrievedDrawnAndSaved)
     EXPECT_DOUBLE_EQ(page->SmTrend1->ChannelValues[0][335], 239.9);
     EXPECT_DOUBLE_EQ(page->SmTrend1->ChannelValues[0][0], 240.0) << "record 100 is the oldest";
     // Caption and chart stand right under the buttons, also in a window taller than they need.
-    Form->resize(1000, 1400);
-    Form->show();
+    Form->DeviceForm()->resize(1000, 1400);
+    Form->DeviceForm()->show();
     for (int k = 0; k < 3; ++k)
         QCoreApplication::processEvents();
     const QWidget* buttons = page->findChild<QWidget*>("Panel49");

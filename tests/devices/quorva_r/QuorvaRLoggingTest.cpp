@@ -27,7 +27,7 @@ public:
     OptionsLink() { Install(this); }
     ~OptionsLink() override { Install(nullptr); }
     bool OnlyLogTHD() const override { return OnlyThd; }
-    void RefreshDeviceRow(QWidget*) override { }
+    void RefreshDeviceRow(TModbusDevice&) override { }
     QObject* MessageReceiver() override { return nullptr; }
     void ApplyWindowCountLimit(QWidget*) override { }
     int MaxSheetRows() const override { return 65000; }

@@ -1,12 +1,13 @@
 // A remembered Quorva-R in the real main window: restored from its "Meter_" section, polled over
 // Modbus TCP from the simulator, shown in its window, and written back with its logging selection.
 
+#include "DeviceFormWidget.h"
 #include "IniFile.h"
 #include "MeterSim.h"
+#include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
 #include "QuorvaRProfile.h"
-#include "ProgramHome.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmMain.h"
@@ -47,7 +48,7 @@ TEST(QuorvaRMainWindow, ARememberedMeterIsRestoredPolledAndWrittenBack)
         window->show();
         window->UpdateActions();
         window->TimerShowDialog()->stop();
-        auto* form = dynamic_cast<TFormQuorvaRForm*>(MdiChildForms(true).value(0));
+        auto* form = TDeviceFormWidget::DeviceOf<TFormQuorvaRForm>(MdiChildForms(true).value(0));
         ASSERT_TRUE(form);
         EXPECT_EQ(form->Caption(), "Feeder (Net,3)");
         EXPECT_EQ(form->MonItemsText(), "1,0,1,0,1");

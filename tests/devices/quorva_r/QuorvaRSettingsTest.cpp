@@ -3,6 +3,7 @@
 // refused fields, and the device-settings file.
 
 #include "ConnectionFixture.h"
+#include "DeviceFormWidget.h"
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "MainWindowLink.h"
@@ -717,7 +718,7 @@ TEST(QuorvaRSettingsMainWindow, StartUpImportExportImportAndTheCloseTimeSave)
         window->show();
         window->UpdateActions();
         window->TimerShowDialog()->stop();
-        auto* form = dynamic_cast<TFormQuorvaRForm*>(MdiChildForms(true).value(0));
+        auto* form = TDeviceFormWidget::DeviceOf<TFormQuorvaRForm>(MdiChildForms(true).value(0));
         ASSERT_TRUE(form);
         EXPECT_EQ(form->Settings.Other.TrendRecordTimeInterval, "42") << "imported at start-up";
         EXPECT_EQ(form->Settings.General.Address, "3") << "the device's own address";
@@ -774,6 +775,9 @@ TEST(QuorvaRSettingsOverTcp, APersonSendsTheGeneralSettingsWithTheMetersPassword
     conn.ModbusTcp->QueryTimeout = 1000;
     conn.ModbusTcp->SetConnectTimeout(2000);
     auto form = std::make_unique<TFormQuorvaRForm>(nullptr, 4, QuorvaRWindowClass());
+    // As the program shows it: in its form, with the program's password prompt.
+    TDeviceFormWidget host(*form);
+    TDeviceFormBase::SetPasswordGate(&PassDevicePasswordGate);
     form->FormCreate();
     form->DeviceAddress = 7;
     form->DeviceMemo = QStringLiteral("Feeder");
