@@ -5,6 +5,7 @@
 #include "ShellOpen.h"
 #include "Workbook.h"
 #include "cstMain.h"
+#include "glbCsvText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -94,30 +95,6 @@ QString ListExport::TextLine(const QStringList& fields)
         cleaned.append(field);
     }
     return cleaned.join(u'\t');
-}
-
-QString ListExport::CsvField(const QString& text)
-{
-    QString field = text;
-    if (!field.isEmpty() && QStringView(u"=+-@").contains(field.front())) {
-        double number = 0;
-        if (!TryStrToFloat(field, number))
-            field.prepend(u'\'');
-    }
-    if (field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n')) {
-        field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        field = u'"' + field + u'"';
-    }
-    return field;
-}
-
-QString ListExport::CsvLine(const QStringList& fields)
-{
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString& field : fields)
-        quoted.append(CsvField(field));
-    return quoted.join(u',');
 }
 
 bool ListExport::ExportListText(const QTreeWidget* list, const QString& fileName)

@@ -19,12 +19,7 @@ QList<QStringList> ListRows(const QTreeWidget& list);
 // One line of tab-separated text: tabs and line breaks inside a field become blanks, so that a field
 // never moves to another column or line.
 QString TextLine(const QStringList& fields);
-// One CSV field. A text that a spreadsheet would open as a formula (it starts with "=", "+", "-" or "@"
-// and is not a number such as "-5.2") gets a leading apostrophe; then a field holding a comma, a double
-// quote or a line break is quoted, its quotes doubled. Log files write their CSV fields with it too.
-QString CsvField(const QString& text);
-// One CSV line of CsvField fields.
-QString CsvLine(const QStringList& fields);
+// CSV fields and lines: glbCsvText.h (the log files write theirs with it too).
 
 // Text and CSV files are UTF-8 with CRLF after every line. An existing file is replaced only once the
 // new one has been written completely.

@@ -1,9 +1,9 @@
 #include "LogFiles.h"
 
 #include "FormatSettings.h"
-#include "ListExport.h"
 #include "TextLogWriter.h"
 #include "WorkbookLogWriter.h"
+#include "glbCsvText.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +102,7 @@ bool LogDurationElapsed(int durationIndex, const QDateTime& fileStart, const QDa
 
 QString QuoteCsvField(const QString& text, QChar separator)
 {
-    return separator == ',' ? ListExport::CsvField(text) : text;
+    return separator == ',' ? CsvField(text) : text;
 }
 
 QString LogValueText(double value)

@@ -5,6 +5,7 @@
 #include "ShellOpen.h"
 #include "TestUtil.h"
 #include "Workbook.h"
+#include "glbCsvText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -132,8 +133,8 @@ TEST_F(ListExportTest, CsvTextThatWouldOpenAsAFormulaGetsAnApostropheAndNumbersS
     FormatSettings comma;
     comma.DecimalSeparator = ',';
     FormatSettingsOverride regional { comma };
-    EXPECT_EQ(ListExport::CsvField("-5,2"), "\"-5,2\"");
-    EXPECT_EQ(ListExport::CsvField("-5,2 kW"), "\"'-5,2 kW\"");
+    EXPECT_EQ(CsvField("-5,2"), "\"-5,2\"");
+    EXPECT_EQ(CsvField("-5,2 kW"), "\"'-5,2 kW\"");
 }
 
 TEST_F(ListExportTest, EmptyListGivesTheHeaderAloneAndMovedColumnsKeepTheirCells)
