@@ -34,8 +34,6 @@ public:
     // the caption the device had goes to the new host's title.
     TDeviceFrame* HostFrame() const { return Frame; }
     void SetFrame(TDeviceFrame* frame);
-    // The device window as attached (AttachDeviceWindow), or nullptr.
-    TDeviceWindowLink* AttachedWindow() const { return OwnedWindow.get(); }
 
     // Builds the device window where the form's rules allow it (the host asks when it is focused or
     // restored); nothing by default.

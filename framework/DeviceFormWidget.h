@@ -40,9 +40,6 @@ public:
     TDeviceFormWidget(TDeviceFormBase& device, QWidget* parent = nullptr);
     ~TDeviceFormWidget() override;
 
-    // The device hosted (it lives as long as the form, unless someone else keeps it: then nullptr once
-    // it has gone).
-    TDeviceFormBase* Device() const { return Hosted; }
     // The device a window hosts: `window` a device form, else nullptr.
     static TDeviceFormBase* DeviceOf(const QWidget* window);
     // The same, when it is a `T`.

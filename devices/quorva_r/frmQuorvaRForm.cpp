@@ -4,18 +4,13 @@
 #include "ListExport.h"
 #include "MainWindowLink.h"
 #include "Prompts.h"
-#include "SettingsPageHold.h"
 #include "cstMain.h"
 #include "cstQuorvaR.h"
-#include "frmPassword.h"
 #include "glbQuorvaRReads.h"
 #include "glbQuorvaRWrites.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QVBoxLayout>
 
 #include <exception>
 
