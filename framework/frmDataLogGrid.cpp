@@ -2,6 +2,7 @@
 
 #include "GridFontSizing.h"
 #include "frmDevicePage.h"
+#include "glbDataLogWindow.h"
 
 #include <QColor>
 #include <QDateEdit>
@@ -300,44 +301,4 @@ void SizeDataLogColumns(QTreeView* list, int columns)
                     : c == 1 ? standard * 5 / 2
                              : standard * 3 / 2,
                 header->sectionSizeHint(c)));
-}
-
-TDataLogReadRange DataLogReadRange(int mode, std::int64_t used, std::int64_t startRecord)
-{
-    TDataLogReadRange r;
-    if (mode == 0) {
-        r.First = used > 49 ? used - 50 : 0;
-        r.Last = used > 49 ? r.First + 49 : used - 1;
-        return r;
-    }
-    const std::int64_t span = mode == 1 ? 999 : 63999;
-    r.First = startRecord - 1;
-    r.Last = used - startRecord + 1 > span ? startRecord + span - 1 : used - 1;
-    return r;
-}
-
-std::int64_t DataLogStartRecordAt(
-    const QDateTime& firstRecord, int intervalMinutes, const QDateTime& t, std::int64_t firstNumber)
-{
-    if (intervalMinutes == 0)
-        return firstNumber;
-    const std::int64_t k = std::llround(firstRecord.secsTo(t) / 60.0) / intervalMinutes;
-    return std::max<std::int64_t>(k, 0) + firstNumber;
-}
-
-QDateTime DataLogStartTimeOf(
-    const QDateTime& firstRecord, int intervalMinutes, std::int64_t startRecord, std::int64_t firstNumber)
-{
-    const std::int64_t k = std::max<std::int64_t>(startRecord - firstNumber, 0);
-    QDateTime t = firstRecord.addSecs(k * intervalMinutes * 60);
-    const QDateTime earliest(QDate(2000, 1, 1), QTime(0, 0));
-    if (!t.isValid() || t < earliest)
-        t = earliest;
-    return t;
-}
-
-int DataLogProgressPercent(std::int64_t done, std::int64_t total)
-{
-    total = std::max<std::int64_t>(total, 1);
-    return static_cast<int>(std::clamp<std::int64_t>(std::llround(100.0 * done / total), 0, 100));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the units of framework/frmDevice.h share among themselves (frmDevice, frmDeviceTypes,
+// What the units of framework/frmDevice.h share among themselves (frmDevice, DeviceTypes,
 // frmDeviceFormRef, frmDeviceChildOrder, frmDeviceFactory); not for use outside them.
 
 #include <QString>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -19,3 +20,21 @@ QString DataLogRemainingText(std::int64_t seconds);
 // Milliseconds one window of a read takes (window write, window read, info read) on a connection
 // with this query interval: at least 425 ms x 2.4 on a network, 300 ms x 2.5 on a serial line.
 int DataLogWindowTime(int queryIntervalMs, bool network);
+
+// The first and last record (0-based) of a read in count mode 0 (the newest 50), 1 (1000 from
+// `startRecord`) or 2 (64000 from it) of a log holding `used` records.
+struct TDataLogReadRange {
+    std::int64_t First = 0;
+    std::int64_t Last = 0;
+};
+TDataLogReadRange DataLogReadRange(int mode, std::int64_t used, std::int64_t startRecord);
+// The start record that time `t` stands for in a log of `intervalMinutes` whose first record, number
+// `firstNumber`, is at `firstRecord` (the first record without an interval or before it).
+std::int64_t DataLogStartRecordAt(
+    const QDateTime& firstRecord, int intervalMinutes, const QDateTime& t, std::int64_t firstNumber = 1);
+// The time of record `startRecord` when the first, number `firstNumber`, is at `firstRecord`; no
+// earlier than the first record nor than 2000-01-01 00:00:00.
+QDateTime DataLogStartTimeOf(
+    const QDateTime& firstRecord, int intervalMinutes, std::int64_t startRecord, std::int64_t firstNumber = 1);
+// Percent done of a read of `total` records with `done` read (0-100).
+int DataLogProgressPercent(std::int64_t done, std::int64_t total);

@@ -6,7 +6,7 @@
 #include "MainWindowLink.h"
 #include "Prompts.h"
 #include "cstFerix600.h"
-#include "frmDataLogGrid.h"
+#include "glbDataLogWindow.h"
 #include "glbFerix600DataLog.h"
 #include "glbFerix600Format.h"
 #include "glbFerix600Reads.h"

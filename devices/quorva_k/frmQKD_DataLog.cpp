@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "cstQuorvaK.h"
 #include "frmQuorvaKForm.h"
+#include "glbDataLogWindow.h"
 #include "glbMain.h"
 #include "glbRegisterWords.h"
 

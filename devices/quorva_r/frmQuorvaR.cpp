@@ -310,8 +310,8 @@ TFormQuorvaR::TFormQuorvaR(TFormQuorvaRForm& owner)
 TFormQuorvaR::~TFormQuorvaR()
 {
     // The page may reach the logic form and this frame while it goes: free it while both exist.
-    delete Owner.PageFrame.data();
-    Owner.PageFrame = nullptr;
+    delete PageFrame.data();
+    PageFrame = nullptr;
 }
 
 int TFormQuorvaR::CurrentPageIndex() const
@@ -321,7 +321,7 @@ int TFormQuorvaR::CurrentPageIndex() const
 
 TFrameQuorvaRPage* TFormQuorvaR::Page() const
 {
-    return qobject_cast<TFrameQuorvaRPage*>(Owner.PageFrame.data());
+    return qobject_cast<TFrameQuorvaRPage*>(PageFrame.data());
 }
 
 void TFormQuorvaR::BuildPageTrees()
@@ -340,8 +340,8 @@ void TFormQuorvaR::BuildPageTrees()
 void TFormQuorvaR::TimerOnShowTimer()
 {
     TimerOnShow->stop();
-    delete Owner.PageFrame.data();
-    Owner.PageFrame = nullptr;
+    delete PageFrame.data();
+    PageFrame = nullptr;
     Owner.PageIndex = 0;
     for (const TPruning& p : Prunings) {
         if (p.Model != Owner.ModelIndex)
@@ -399,12 +399,12 @@ void TFormQuorvaR::TreeViewSettingsChange(QTreeWidgetItem* node)
 
 void TFormQuorvaR::CreatePageFrame(int index)
 {
-    delete Owner.PageFrame.data();
-    Owner.PageFrame = nullptr;
+    delete PageFrame.data();
+    PageFrame = nullptr;
     QWidget* frame = CreatePageFromTable<TFrameQuorvaRPage>(QuorvaRPageTable(), index, PageOwner());
     if (!frame)
         return;
-    Owner.PageFrame = frame;
+    PageFrame = frame;
     Owner.PageIndex = index;
     PageHost->layout()->addWidget(frame);
     frame->show();

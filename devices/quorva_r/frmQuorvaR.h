@@ -5,6 +5,7 @@
 #include "frmQuorvaRForm.h"
 #include "frmQuorvaRPage.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <span>
@@ -32,7 +33,7 @@ int QuorvaRDataNodePage(const QTreeWidgetItem* node);
 int QuorvaRSettingsNodePage(const QTreeWidgetItem* node);
 
 // The device window of an X-series meter: the Readings and Settings trees pruned for the model,
-// one page frame at a time (frame and index held by the logic form), the pages' buttons enabled
+// one page frame at a time (its index held by the logic form), the pages' buttons enabled
 // while the connection polls, and every reply shown on the page on show. Created by its logic
 // form, client-aligned inside it.
 //
@@ -82,6 +83,9 @@ public:
     void UpdateWiringVisibility();
     // After every finished exchange: a log retrieval whose replies stopped is ended with a message.
     void CheckLogRetrievalFailure();
+
+    // The page frame on show; it goes with this window.
+    QPointer<QWidget> PageFrame;
 
 private:
     void BuildPageTrees();

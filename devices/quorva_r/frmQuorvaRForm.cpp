@@ -1,7 +1,6 @@
 #include "frmQuorvaRForm.h"
 
 #include "Clock.h"
-#include "ListExport.h"
 #include "MainWindowLink.h"
 #include "Prompts.h"
 #include "cstMain.h"
@@ -57,7 +56,6 @@ void TFormQuorvaRForm::CreateDeviceFrame()
 void TFormQuorvaRForm::FreeDeviceFrame()
 {
     FreeAttachedWindow(DeviceFrame);
-    PageFrame = nullptr;
 }
 
 void TFormQuorvaRForm::RefreshPageEnabling()
@@ -304,32 +302,12 @@ void TFormQuorvaRForm::SavedSettings(TNewDevice& device) const
     device.LogFilePath = s.LogFilePath;
 }
 
-// ---- Password gate and list exports ----
+// ---- Password gate ----
 
 bool TFormQuorvaRForm::CheckDevicePassword()
 {
     return PassPasswordGate(Connection && Connection->IsNetworkConnection(), DevicePassword, PasswordAccepted,
         Text(cstQuorvaR::CaptionConfirm), Text(cstQuorvaR::PasswordWrong));
-}
-
-bool TFormQuorvaRForm::CheckExcelAvailable()
-{
-    return ListExport::CheckExcelAvailable();
-}
-
-bool TFormQuorvaRForm::ExportListText(const QTreeWidget* list, const QString& fileName)
-{
-    return ListExport::ExportListText(list, fileName);
-}
-
-bool TFormQuorvaRForm::ExportListCsv(const QTreeWidget* list, const QString& fileName)
-{
-    return ListExport::ExportListCsv(list, fileName);
-}
-
-bool TFormQuorvaRForm::ExportListExcel(const QTreeWidget* list, const QString& fileName)
-{
-    return ListExport::ExportListExcel(list, fileName);
 }
 
 // ---- Write builders ----

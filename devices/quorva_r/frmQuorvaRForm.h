@@ -3,23 +3,17 @@
 #include "DeviceConnection.h"
 #include "DeviceFormBase.h"
 #include "DeviceWindowLink.h"
-#include "frmDevice.h"
+#include "DeviceTypes.h"
 #include "glbQuorvaRDecode.h"
 #include "glbQuorvaRLogging.h"
 #include "glbQuorvaRLogs.h"
 
-#include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
 
-class QLineEdit;
-class QMdiSubWindow;
-class QTreeWidget;
-class QVBoxLayout;
 class TFormQuorvaRForm;
 
 // What the logic form tells its device window beyond the shared window link. The window names the
@@ -174,10 +168,6 @@ public:
     bool QueuePageReads();
     // The device password gate, before every write.
     bool CheckDevicePassword();
-    bool CheckExcelAvailable();
-    bool ExportListText(const QTreeWidget* list, const QString& fileName);
-    bool ExportListCsv(const QTreeWidget* list, const QString& fileName);
-    bool ExportListExcel(const QTreeWidget* list, const QString& fileName);
     // Queues the demand synchronisation broadcast.
     void QueueDemandSyncBroadcast();
     // Its requests carry "00" for its own address: none is a broadcast but the one queued as one.
@@ -187,7 +177,6 @@ public:
     void ApplyMonItems(const QString& text);
 
     // ---- Fields ----
-    QPointer<QWidget> PageFrame;
     int PageIndex = 0;
     bool SelectingSettingsPage = false;
     std::uint8_t PendingDeviceAddress = 0;

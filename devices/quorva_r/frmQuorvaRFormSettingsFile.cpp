@@ -2,11 +2,8 @@
 // fields' order, on the framework's key kit.
 
 #include "IniFile.h"
-#include "SettingsPageHold.h"
-
 #include "Prompts.h"
 #include "QuorvaRFields.h"
-#include "SettingsPageHold.h"
 #include "cstQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbMain.h"

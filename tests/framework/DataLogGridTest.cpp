@@ -4,6 +4,7 @@
 
 #include "frmDataLogGrid.h"
 #include "frmDataLogSettingsParts.h"
+#include "glbDataLogWindow.h"
 #include "frmItemListPicker.h"
 
 #include <QListWidget>

@@ -228,7 +228,8 @@ protected:
     {
         if (Logic())
             return Window() ? static_cast<TFormDeviceUI*>(Window())->PageFrame : nullptr;
-        return XSeries()->PageFrame;
+        const auto* window = dynamic_cast<TFormQuorvaR*>(XSeries()->DeviceFrame);
+        return window ? window->PageFrame.data() : nullptr;
     }
     // Shows the page as a click on its node does; its button, or nullptr.
     QPushButton* ShowPage(const TQuestionCase& c)

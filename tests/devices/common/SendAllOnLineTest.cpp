@@ -20,6 +20,7 @@
 #include "frmQuorvaKForm.h"
 #include "frmQuorvaP5.h"
 #include "frmQuorvaP5Form.h"
+#include "frmQuorvaR.h"
 #include "frmQuorvaRForm.h"
 #include "glbOmbrel850Reads.h"
 #include "glbQuorvaKReads.h"
@@ -104,7 +105,11 @@ struct QuorvaRRig {
         meter.ApplyTo(sim, 5);
     }
     // Once the window's first show has built its page (which queues that page's reads).
-    static bool Identified(const Form& f) { return f.IdentificationKnown && f.RatiosKnown && f.PageFrame; }
+    static bool Identified(const Form& f)
+    {
+        const auto* window = dynamic_cast<const TFormQuorvaR*>(f.DeviceFrame);
+        return f.IdentificationKnown && f.RatiosKnown && window && window->PageFrame;
+    }
     static QStringList PageReads(const Form&)
     {
         QStringList reads;

@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
+#include "QuorvaRFormFixture.h"
 #include "QuorvaRProfile.h"
 #include "frmDevicePage.h"
 #include "frmDeviceUI.h"
@@ -36,7 +37,7 @@ protected:
         Form->DeviceAddress = 7;
         Conn.AttachDevice(Form.get());
         Connect();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Win() && !Win()->TimerOnShow->isActive() && Form->PageFrame; }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Win() && !Win()->TimerOnShow->isActive() && PageOnShow(*Form); }));
     }
     void Connect()
     {
@@ -58,7 +59,7 @@ protected:
     }
     QPushButton* Button(const char* name) const
     {
-        return Form->PageFrame ? Form->PageFrame->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+        return PageOnShow(*Form) ? PageOnShow(*Form)->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
     }
     bool Written(const char* registerFields) const
     {
@@ -93,7 +94,7 @@ TEST_P(QuorvaRCommandWalk, EveryPageKeepsItsCommandsWhileStopped)
             const QString path = TFormDeviceUI::NodePath(*it);
             SCOPED_TRACE(path.toStdString());
             Select(tree, path);
-            QWidget* page = Form->PageFrame;
+            QWidget* page = PageOnShow(*Form);
             if (!page)
                 continue;
             for (QWidget* control : page->findChildren<QWidget*>())
@@ -109,7 +110,7 @@ TEST_P(QuorvaRCommandWalk, EveryPageKeepsItsCommandsWhileStopped)
                 for (const AskedQuestion& q : Asked.Asked())
                     EXPECT_NE(q.Caption, QStringLiteral("Confirm"))
                         << button->objectName().toStdString() << ": " << q.Text.toStdString();
-                if (Form->PageFrame != page)
+                if (PageOnShow(*Form) != page)
                     break;
             }
             for (const QString& queued : Form->CommandQueue)

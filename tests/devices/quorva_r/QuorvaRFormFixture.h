@@ -45,6 +45,13 @@ public:
     bool PasswordAlways() const override { return false; }
 };
 
+// The page frame on show in the form's device window; nullptr without a window or a page.
+inline QWidget* PageOnShow(const TFormQuorvaRForm& form)
+{
+    const auto* window = dynamic_cast<const TFormQuorvaR*>(form.DeviceFrame);
+    return window ? window->PageFrame.data() : nullptr;
+}
+
 // The X-series form with its real window, driven through its trees and the controls of the page on show.
 class QuorvaRWindowFixture : public QuorvaRFormFixture {
 protected:
@@ -52,7 +59,7 @@ protected:
     void Open(int model)
     {
         Create(model, 0, QuorvaRWindowClass());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Form->PageFrame != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return PageOnShow(*Form) != nullptr; }, 5000));
     }
     // The same, with the identification read.
     void OpenAndIdentify(int model)
@@ -61,7 +68,7 @@ protected:
         Drain();
     }
     TFormQuorvaR* Win() const { return dynamic_cast<TFormQuorvaR*>(Form->DeviceFrame); }
-    QWidget* Page() const { return Form->PageFrame; }
+    QWidget* Page() const { return PageOnShow(*Form); }
     template <class T> T* Find(const QString& name) const { return Page() ? Page()->findChild<T*>(name) : nullptr; }
     QString Text(const QString& name) const
     {

@@ -90,7 +90,7 @@ protected:
         // Twice round the page's cyclic reads.
         for (int k = 0; k < 12; ++k)
             Exchange();
-        return dynamic_cast<Page*>(Form->PageFrame.data());
+        return dynamic_cast<Page*>(PageOnShow(*Form));
     }
     static QStringList Lines(const QString& path)
     {

@@ -7,6 +7,7 @@
 #include "ProgramHome.h"
 #include "Prompts.h"
 #include "QuorvaRFamily.h"
+#include "QuorvaRFormFixture.h"
 #include "QuorvaRProfile.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
@@ -60,7 +61,7 @@ TEST(QuorvaRMainWindow, ARememberedMeterIsRestoredPolledAndWrittenBack)
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->DevicePassword == "1234"; }, 10000));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                const QLabel* va = form->PageFrame ? form->PageFrame->findChild<QLabel*>("LabelVa_float") : nullptr;
+                const QLabel* va = PageOnShow(*form) ? PageOnShow(*form)->findChild<QLabel*>("LabelVa_float") : nullptr;
                 return va && va->text() == "230.10 V";
             },
             10000));

@@ -666,12 +666,12 @@ TEST_F(QuorvaRSettingsFile, AValueOutsideItsFieldRefusesTheWholeFile)
 TEST_F(QuorvaRSettingsFile, ExportWithTheStoreFlagTakesThePageOnShow)
 {
     Create(4, 0, QuorvaRWindowClass());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->PageFrame != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PageOnShow(*Form) != nullptr; }, 5000));
     auto* window = dynamic_cast<TFormQuorvaR*>(Form->DeviceFrame);
     window->PageControlIndex->setCurrentWidget(window->TabSheetParaSet);
     window->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(window->TreeViewSettings, "Other"));
     Drain();
-    Form->PageFrame->findChild<QLineEdit*>("EditRecordInterval")->setText("33");
+    PageOnShow(*Form)->findChild<QLineEdit*>("EditRecordInterval")->setText("33");
     Form->ExportSettingsFile(Path("closing.pmt"), false);
     EXPECT_TRUE(Contents(Path("closing.pmt")).contains("TrendRecordTimeInterval=15\r\n"));
     Form->ExportSettingsFile(Path("export.pmt"), true);
@@ -679,7 +679,7 @@ TEST_F(QuorvaRSettingsFile, ExportWithTheStoreFlagTakesThePageOnShow)
     // An import reloads the page on show.
     Write(Path("in.pmt"), "[Quorva-R]\r\nTrendRecordTimeInterval=44\r\n");
     ASSERT_TRUE(Form->ImportSettingsFile(Path("in.pmt")));
-    EXPECT_EQ(Form->PageFrame->findChild<QLineEdit*>("EditRecordInterval")->text(), "44");
+    EXPECT_EQ(PageOnShow(*Form)->findChild<QLineEdit*>("EditRecordInterval")->text(), "44");
     // A file that cannot be written: a message, nothing raised.
     Asked->Answer(PromptAnswer::Ok);
     Form->ExportSettingsFile(Path("no/such/folder.pmt"), false);
@@ -788,10 +788,10 @@ TEST(QuorvaRSettingsOverTcp, APersonSendsTheGeneralSettingsWithTheMetersPassword
     auto* window = dynamic_cast<TFormQuorvaR*>(form->DeviceFrame);
     ASSERT_TRUE(window);
     // The window's first show has built its first page.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && form->PageFrame; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerOnShow->isActive() && PageOnShow(*form); }, 10000));
     window->PageControlIndex->setCurrentWidget(window->TabSheetParaSet);
     const auto find = [&form](const char* name) {
-        return form->PageFrame ? form->PageFrame->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
+        return PageOnShow(*form) ? PageOnShow(*form)->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("EditCT1") && find("EditCT1")->text() == "200"; }, 10000));
     find("EditCT1")->setText("300");
@@ -801,7 +801,7 @@ TEST(QuorvaRSettingsOverTcp, APersonSendsTheGeneralSettingsWithTheMetersPassword
             dialog.accept();
         })
         .Answer(PromptAnswer::Yes);
-    auto* update = form->PageFrame->findChild<QPushButton*>("ButtonSetBaseSettings");
+    auto* update = PageOnShow(*form)->findChild<QPushButton*>("ButtonSetBaseSettings");
     ASSERT_TRUE(update && update->isEnabled());
     update->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.Holding(7, 0x1008) == 300; }, 10000));

@@ -1,6 +1,6 @@
 // The device type table and the "MonItems" text a device's logged items are saved in.
 
-#include "frmDevice.h"
+#include "DeviceTypes.h"
 
 #include "frmDeviceParts.h"
 
