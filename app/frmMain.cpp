@@ -274,9 +274,7 @@ TFormPModbus* TFormOrblink::FindPModbus(const QString& name) const
 
 void TFormOrblink::RefreshDeviceRow(TModbusDevice& device)
 {
-    // A device without a form (none in the program) has no row.
-    if (TFormDeviceManager* manager = TFormDeviceManager::Shown(); manager && device.DeviceForm())
-        manager->RefreshDeviceRow(device.DeviceForm());
+    TFormDeviceManager::RefreshShownRow(device);
 }
 
 int TFormOrblink::ExcelSheetMaxRow() const

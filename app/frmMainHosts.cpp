@@ -51,7 +51,7 @@ void TPModbusLink::RefreshDevicePages()
     // The page on show of each device is told it was (re)created, so that it takes up the
     // connection's new settings as a page does when it is built.
     for (TModbusDevice* device : QList<TModbusDevice*>(Connection.Devices))
-        if (TFormDeviceLogic* form = TDeviceFormRef::Of(device->DeviceForm()).LogicForm())
+        if (auto* form = dynamic_cast<TFormDeviceLogic*>(device))
             form->ForwardPageFrameCreated();
 }
 
@@ -130,12 +130,12 @@ void TMainWindowHosts::DeviceExchangeEnded(TModbusDevice* device)
     if (known != Shares.cend() && *known == share)
         return;
     Shares.insert(device, share);
-    QWidget* form = device->DeviceForm();
-    if (form && !WatchedForms.contains(form)) {
-        WatchedForms.insert(form);
+    const QObject* object = device->FormObject();
+    if (object && !WatchedDevices.contains(object)) {
+        WatchedDevices.insert(object);
         // A freed device leaves the totals.
-        QObject::connect(form, &QObject::destroyed, &SummaryTimer, [this, device, form] {
-            WatchedForms.remove(form);
+        QObject::connect(object, &QObject::destroyed, &SummaryTimer, [this, device, object] {
+            WatchedDevices.remove(object);
             Shares.remove(device);
             MarkTotalsChanged();
         });

@@ -98,7 +98,7 @@ private:
     // Each device's share of the totals as its last exchange left it (bits: normal, failure,
     // log failure, logged). Forgotten whenever the totals change by other means.
     QHash<const TModbusDevice*, quint8> Shares;
-    QSet<const QObject*> WatchedForms;
+    QSet<const QObject*> WatchedDevices;
     mutable QPointer<QLabel> StatusPanels[3];
     // Each panel's pause between paints: one timer per panel, started again, not made anew.
     QTimer StatusPaintTimers[3];

@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,7 +82,6 @@ public:
     }
 
     // TLoggedForm
-    QWidget* LoggedWidget() override { return &Widget; }
     TLoggedIdentity LoggedIdentity() const override { return {}; }
     bool LoggedAndAttached() const override { return true; }
     TLoggingSettings LoggingSettings() const override { return Settings; }
@@ -130,7 +128,6 @@ public:
     bool CaptionRefreshRequested() const override { return false; }
     QString Caption() const override { return {}; }
     void SetCaption(const QString&) override { }
-    QWidget* DeviceForm() override { return &Widget; }
     int CommunicationStatus() const override { return 1; }
     int LostInLastRecord() const override { return 0; }
     void PollingEnded() override { }
@@ -143,7 +140,6 @@ public:
     QDateTime NextRecord;
 
 private:
-    QWidget Widget;
     TLoggingSettings Settings;
     TMonitoringValues Values;
     std::int64_t Elapsed = 0;

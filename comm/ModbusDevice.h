@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class QObject;
-class QWidget;
 class TDeviceConnection;
 class TModbusDevice;
 
@@ -98,9 +97,8 @@ public:
     virtual bool CaptionRefreshRequested() const = 0;
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString& caption) = 0;
-    // The device's form (for the main window's active child).
-    virtual QWidget* DeviceForm() = 0;
-    // The same form as an object, which owns the boxes the device's rules raise; nullptr for none.
+    // The device as an object (a record message names it, the logging run keeps it alive by it, the boxes
+    // its rules raise belong to it); nullptr for none.
     virtual const QObject* FormObject() const { return nullptr; }
 
     // Status: 0 unknown, 1 normal, 2 failure. PollingEnded sets it back to 0 and clears the

@@ -24,9 +24,8 @@ public:
     explicit TDeviceFormBase(QObject* parent = nullptr);
     ~TDeviceFormBase() override;
 
-    // The connection's view of the device as a window: its host (nullptr without one), and the
-    // host's title as the device's caption.
-    QWidget* DeviceForm() override { return Frame ? Frame->Widget() : nullptr; }
+    // The widget that hosts the device (nullptr without one), and the host's title as the device's caption.
+    QWidget* DeviceForm() const { return Frame ? Frame->Widget() : nullptr; }
     QString Caption() const override;
     void SetCaption(const QString& caption) override;
 

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 
-class QWidget;
 class TDeviceConnection;
 
 // The logging vocabulary every device form, the logging run, its writers and the data log settings
@@ -144,7 +143,6 @@ class TLoggedForm {
 public:
     virtual ~TLoggedForm() = default;
 
-    virtual QWidget* LoggedWidget() = 0;
     // Its request book-keeping, where its cycles' reads are queued; nullptr for none.
     virtual TDeviceExchange* LoggedExchange() { return nullptr; }
     virtual TLoggedIdentity LoggedIdentity() const = 0;

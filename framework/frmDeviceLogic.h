@@ -65,7 +65,6 @@ public:
     int MonitoringCommandCount() override;
 
     // The logged-device view (TLoggedForm).
-    QWidget* LoggedWidget() override { return DeviceForm(); }
     TDeviceExchange* LoggedExchange() override { return this; }
     TLoggedIdentity LoggedIdentity() const override;
     bool LoggedAndAttached() const override { return LoggingEnabled && Connection; }

@@ -264,6 +264,13 @@ QWidget* TFormDeviceManager::RowForm(int row) const
     return row >= 0 && row < Forms.size() ? Forms[row].data() : nullptr;
 }
 
+void TFormDeviceManager::RefreshShownRow(TModbusDevice& device)
+{
+    const auto* hosted = dynamic_cast<const TDeviceFormBase*>(&device);
+    if (TFormDeviceManager* manager = Shown(); manager && hosted && hosted->DeviceForm())
+        manager->RefreshDeviceRow(hosted->DeviceForm());
+}
+
 void TFormDeviceManager::RefreshDeviceRow(QWidget* form)
 {
     if (!form)

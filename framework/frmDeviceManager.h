@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TModbusDevice;
 
 // Counts the device forms among the MDI children into the four totals (what the main window's
 // error summary keeps as its DeviceTotals).
@@ -28,6 +29,9 @@ public:
 
     // The Device Manager on show, or nullptr.
     static TFormDeviceManager* Shown();
+    // The row of `device` in the Device Manager on show, refreshed; nothing without one or for a
+    // device no form hosts.
+    static void RefreshShownRow(TModbusDevice& device);
 
     void FormShow();
     void RefreshDeviceRow(QWidget* form);

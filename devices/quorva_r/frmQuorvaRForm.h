@@ -120,7 +120,6 @@ public:
     bool SendAllSettingsPages();
     void SendAllSettings() override { SendAllSettingsPages(); }
     // ---- Background data logging (TLoggedForm; frmQuorvaRFormLogging.cpp) ----
-    QWidget* LoggedWidget() override { return DeviceForm(); }
     TDeviceExchange* LoggedExchange() override { return this; }
     TLoggedIdentity LoggedIdentity() const override;
     bool LoggedAndAttached() const override { return LogEnabled && Connection; }

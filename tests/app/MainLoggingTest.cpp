@@ -52,6 +52,12 @@
 
 namespace {
 
+// A logged form as the device list sees it.
+TDeviceFormRef DeviceOf(TLoggedForm* form)
+{
+    return TDeviceFormRef::Of(dynamic_cast<TDeviceFormBase*>(form));
+}
+
 // The real main window in a temporary program folder with the shipped log templates, a Quorva K
 // family and a simulated Quorva K meter at unit 1 on a TCP connection "Net".
 class MainLoggingTest : public MainWindowFixture {
@@ -547,7 +553,7 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
     ASSERT_NO_FATAL_FAILURE(LaunchLoggingOnly());
     QMap<QString, TLoggedForm*> forms;
     for (TLoggedForm* form : Window->LoggedForms())
-        forms[TDeviceFormRef::Of(form->LoggedWidget()).Memo()] = form;
+        forms[DeviceOf(form).Memo()] = form;
     ASSERT_EQ(forms.size(), qsizetype(std::size(Cases)));
     // The row each device is at.
     const auto rowsNow = [&] {
@@ -584,7 +590,7 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
     ASSERT_TRUE(allPast(none, 2));
     QMap<QString, int> lostBefore;
     for (auto it = forms.cbegin(); it != forms.cend(); ++it)
-        lostBefore[it.key()] = TDeviceFormRef::Of(it.value()->LoggedWidget()).Figures().Lost;
+        lostBefore[it.key()] = DeviceOf(it.value()).Figures().Lost;
     SimFault refused;
     refused.Kind = SimFault::Exception;
     refused.Value = 0x0B;
@@ -601,7 +607,7 @@ TEST_F(MainLoggingFamiliesTest, EveryFamilyHasARowForEveryIntervalOfAnOutage)
     for (const TFamilyCase& c : Cases) {
         SCOPED_TRACE(c.Memo);
         TLoggedForm& form = *forms.value(QString::fromLatin1(c.Memo));
-        const int lost = TDeviceFormRef::Of(form.LoggedWidget()).Figures().Lost - lostBefore[c.Memo];
+        const int lost = DeviceOf(&form).Figures().Lost - lostBefore[c.Memo];
         const int reads = form.MonitoringCommandCount();
         const QMap<QString, QList<std::pair<QString, bool>>> files = DeviceRows(c.Memo);
         ASSERT_FALSE(files.isEmpty());
@@ -680,7 +686,7 @@ TEST_F(MainLoggingModelChangeTest, EveryIntervalHasItsRowInEveryFileAcrossAModel
     QList<TLoggedForm*> forms;
     for (const QString& memo : memos)
         for (TLoggedForm* form : Window->LoggedForms())
-            if (TDeviceFormRef::Of(form->LoggedWidget()).Memo() == memo)
+            if (DeviceOf(form).Memo() == memo)
                 forms.append(form);
     ASSERT_EQ(forms.size(), 3);
     const QString oldName = DeviceLogSettings(*forms[0]).FileName;

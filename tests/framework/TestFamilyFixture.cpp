@@ -1,6 +1,5 @@
 #include "TestFamilyFixture.h"
 
-#include "Messages.h"
 #include "frmDeviceManager.h"
 #include "frmPassword.h"
 
@@ -9,96 +8,25 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-void TTestMainWindow::customEvent(QEvent* event)
-{
-    if (const TMessage* message = Messages::FromEvent(event))
-        Received.push_back(*message);
-}
-
-void TTestDeviceWindow::HandleExceptionReply(std::uint8_t funcCode, int exceptionCode)
-{
-    Calls << QStringLiteral("Exception %1 %2").arg(funcCode).arg(exceptionCode);
-}
-
-void TTestDeviceWindow::HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values)
-{
-    Calls << QStringLiteral("Coils %1 %2").arg(startAddr).arg(values.size());
-}
-
-void TTestDeviceWindow::HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values)
-{
-    Calls << QStringLiteral("Inputs %1 %2").arg(startAddr).arg(values.size());
-}
-
-void TTestDeviceWindow::HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values)
-{
-    Calls << QStringLiteral("Registers %1 %2").arg(startAddr).arg(values.size());
-}
-
-void TTestDeviceWindow::HandleWriteReply(std::uint16_t startAddr, std::uint16_t dataCount)
-{
-    Calls << QStringLiteral("Write %1 %2").arg(startAddr).arg(dataCount);
-}
-
 void TTestMainWindow::RefreshDeviceRow(TModbusDevice& device)
 {
-    RowRefreshes.append(&device);
-    if (TFormDeviceManager* manager = TFormDeviceManager::Shown(); manager && device.DeviceForm())
-        manager->RefreshDeviceRow(device.DeviceForm());
+    TRecordingMainWindow::RefreshDeviceRow(device);
+    TFormDeviceManager::RefreshShownRow(device);
 }
 
 TTestFamily::TTestFamily(int modelIndex, TDeviceWindowClass windowClass)
-    : TFormDeviceLogic(nullptr, modelIndex, std::move(windowClass))
+    : TTestMeter(modelIndex, std::move(windowClass))
 {
-    SetCaption(QStringLiteral("(Test Series)"));
-    // The meter has told who it is, unless a test says otherwise.
-    IdentificationText = QStringLiteral("TEST");
     // The program's password prompt, as the device factory installs it.
     SetPasswordGate(&PassDevicePasswordGate);
 }
 
-bool TTestFamily::ImportSettingsFile(const QString& fileName)
-{
-    ImportedFiles.append(fileName);
-    return TFormDeviceLogic::ImportSettingsFile(fileName);
-}
-
 TTestFamily::TTestFamily(int modelIndex, bool withWindow)
-    : TFormDeviceLogic(nullptr, modelIndex,
+    : TTestFamily(modelIndex,
         withWindow ? TDeviceWindowClass(
             [](TFormDeviceLogic& owner) { return std::make_unique<TTestDeviceWindow>(owner.DeviceForm()); })
                    : TDeviceWindowClass())
 {
-    SetCaption(QStringLiteral("(Test Series)"));
-    // The meter has told who it is, unless a test says otherwise.
-    IdentificationText = QStringLiteral("TEST");
-    // The program's password prompt, as the device factory installs it.
-    SetPasswordGate(&PassDevicePasswordGate);
-}
-
-void TTestFamily::NextCyclicCommand(QString& command)
-{
-    const QStringList reads = CyclicReads.value(CyclicPageIndex);
-    if (reads.isEmpty()) {
-        command.clear();
-        return;
-    }
-    command = reads.at(CyclicStep % reads.size());
-    ++CyclicStep;
-}
-
-bool TTestFamily::QueueIdentifyAndPageReads()
-{
-    PriorityQueue.append(IdentificationRead);
-    return TFormDeviceLogic::QueueIdentifyAndPageReads();
-}
-
-bool TTestFamily::StartMonitoringCycle()
-{
-    if (WrongType)
-        return false;
-    PriorityQueue.append(LoggingReads);
-    return TFormDeviceLogic::StartMonitoringCycle();
 }
 
 std::unique_ptr<TTestFamily> MakeDevice(std::uint8_t address, bool withWindow)

@@ -5,6 +5,7 @@
 #include "DeviceHost.h"
 #include "DeviceWindowLink.h"
 #include "MainWindowLink.h"
+#include "TestMeter.h"
 #include "TestUtil.h"
 #include "frmDevice.h"
 #include "frmDeviceLogic.h"
@@ -26,98 +27,33 @@ inline void PrintTo(const QDateTime& value, std::ostream* os)
     *os << value.toString(Qt::ISODateWithMs).toStdString();
 }
 
-// Stand-ins for what a device reaches outside the framework, and a small meter family derived from
-// the real device logic base, for tests of the base and of whatever drives devices.
+// The runtime's small meter family (TestMeter.h) with its windows as widgets, and the host, the
+// connections and the paged window the framework's forms are tested with.
 
-class TTestConnection : public TDeviceConnection {
+// Installs itself as the main window for its lifetime and records what reaches it; a device row
+// refreshed also refreshes the row of the Device Manager on show, as the main window does.
+class TTestMainWindow : public TRecordingMainWindow {
 public:
-    QString ConnectionName = QStringLiteral("COM1");
-    bool Network = false;
-    bool Running = true;
-    int LinkResets = 0;
-
-    QString Name() const override { return ConnectionName; }
-    bool IsNetworkConnection() const override { return Network; }
-    bool IsRunning() const override { return Running; }
-    void ResetNetworkLink() override { ++LinkResets; }
-};
-
-// Installs itself as the main window for its lifetime and records what reaches it.
-class TTestMainWindow : public QObject, public TMainWindowLink {
-public:
-    TTestMainWindow() { Install(this); }
-    ~TTestMainWindow() override { Install(nullptr); }
-
-    std::vector<TMessage> Received;
-    QList<TModbusDevice*> RowRefreshes;
-    QList<QWidget*> Deactivated;
-    int SheetRows = 65536;
-    int ConfiguredSheetRows = 64800;
-    bool AskPasswordAlways = true;
-
-    QObject* MessageReceiver() override { return this; }
-    // Also refreshes the row of the Device Manager on show, as the main window does.
     void RefreshDeviceRow(TModbusDevice& device) override;
-    void ApplyWindowCountLimit(QWidget* form) override { Deactivated.append(form); }
-    int MaxSheetRows() const override { return SheetRows; }
-    int ExcelSheetMaxRow() const override { return ConfiguredSheetRows; }
-    bool PasswordAlways() const override { return AskPasswordAlways; }
-
-protected:
-    void customEvent(QEvent* event) override;
 };
 
-// A device window that records every hook call as text, e.g. "Registers 4096 3".
-class TTestDeviceWindow : public QWidget, public TDeviceWindowLink {
+// A device window that records every hook call, as a widget in its form.
+class TTestDeviceWindow : public QWidget, public TTestWindowRecorder {
 public:
     explicit TTestDeviceWindow(QWidget* parent)
         : QWidget(parent)
     {
     }
 
-    int PageIndex = 0;
-    QStringList Calls;
-
     QWidget* Widget() override { return this; }
-    int CurrentPageIndex() const override { return PageIndex; }
-    void PageFrameCreated() override { Calls << QStringLiteral("PageFrameCreated"); }
-    void UpdatePageEnabling() override { Calls << QStringLiteral("UpdatePageEnabling"); }
-    void HandleExceptionReply(std::uint8_t funcCode, int exceptionCode) override;
-    void HandleCoilStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void HandleInputStatus(std::uint16_t startAddr, const QList<bool>& values) override;
-    void HandleRegisterReply(std::uint16_t startAddr, const QList<std::uint16_t>& values) override;
-    void HandleWriteReply(std::uint16_t startAddr, std::uint16_t dataCount) override;
-    void LoadSettingsToPage() override { Calls << QStringLiteral("LoadSettingsToPage"); }
-    void StoreSettingsFromPage() override { Calls << QStringLiteral("StoreSettingsFromPage"); }
-    void ShowSettingsPage(const QString& path) override { Calls << QStringLiteral("ShowSettingsPage ") + path; }
 };
 
-// A meter family as small as it gets: cyclic reads per page from a table, the identification
-// read on start, and a fixed list of logging reads per monitoring cycle.
-class TTestFamily : public TFormDeviceLogic {
+// The runtime's test meter with a widget for its window, and the program's password prompt.
+class TTestFamily : public TTestMeter {
 public:
-    static inline const QString IdentificationRead = QStringLiteral("99,03,F0,00,00,09");
-
     explicit TTestFamily(int modelIndex = 0, bool withWindow = true);
     // With a window class of the caller's (e.g. DeviceWindowClassOf<TTestPagedWindow>()).
     TTestFamily(int modelIndex, TDeviceWindowClass windowClass);
-
-    QStringList ImportedFiles; // every device-settings file imported, in order
-    int AddressSetting = -1; // the "Address" setting the factory put in (-1: none)
-
-    QMap<int, QStringList> CyclicReads; // page index -> reads in turn
-    QStringList LoggingReads { QStringLiteral("01,03,40,00,00,20"), QStringLiteral("01,03,41,00,00,10"),
-        QStringLiteral("01,03,42,00,00,08") };
-    // The meter is of another type: no cycle opens, the identification read is asked again.
-    bool WrongType = false;
-
-    TTestDeviceWindow* Window() const { return static_cast<TTestDeviceWindow*>(DeviceWindow); }
-
-    void NextCyclicCommand(QString& command) override;
-    bool QueueIdentifyAndPageReads() override;
-    bool StartMonitoringCycle() override;
-    int MonitoringCommandCount() override { return static_cast<int>(LoggingReads.size()); }
-    bool ImportSettingsFile(const QString& fileName) override;
 };
 
 // A created device (FormCreate done) at the given address, described "Meter".

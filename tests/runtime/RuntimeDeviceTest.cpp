@@ -97,7 +97,6 @@ public:
     bool CaptionRefreshRequested() const override { return false; }
     QString Caption() const override { return Title; }
     void SetCaption(const QString& caption) override { Title = caption; }
-    QWidget* DeviceForm() override { return nullptr; }
     void SetConnection(TDeviceConnection* connection) override { Connection = connection; }
     void ForwardUpdatePageEnabling() override { }
     bool QueueIdentifyAndPageReads() override { return true; }

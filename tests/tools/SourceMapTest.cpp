@@ -160,6 +160,28 @@ TEST(FrameworkSourceMap, ThePageLayoutReachesNoPage)
             << "PageLayout reaches the page unit " << unit.toStdString();
 }
 
+// The framework's device units (the runtime library, named in `LOGRIFT_FRAMEWORK_RUNTIME` of the top
+// CMakeLists.txt: the request book-keeping, the device base, the logic form base, the rule units) are in
+// no include circle, so that each is read and built from what it includes alone.
+TEST(FrameworkSourceMap, NoDeviceUnitIsReachedBackFromWhatItIncludes)
+{
+    QFile lists(SourceDir + QStringLiteral("/CMakeLists.txt"));
+    ASSERT_TRUE(lists.open(QIODevice::ReadOnly));
+    static const QRegularExpression runtimeList(QStringLiteral("set\\(LOGRIFT_FRAMEWORK_RUNTIME\\s+([^)]*)\\)"));
+    const QRegularExpressionMatch match = runtimeList.match(QString::fromUtf8(lists.readAll()));
+    ASSERT_TRUE(match.hasMatch());
+    const QStringList units = match.captured(1).simplified().split(QLatin1Char(' '));
+    const TFolderGraph graph = ReadFolder(QStringLiteral("framework"));
+    ASSERT_GT(units.size(), 10);
+    QStringList inCircle;
+    for (const QString& unit : units) {
+        EXPECT_TRUE(graph.Includes.contains(unit)) << "no unit " << unit.toStdString();
+        if (Reached(graph, unit).contains(unit))
+            inCircle << unit;
+    }
+    EXPECT_TRUE(inCircle.isEmpty()) << "in a circle: " << inCircle.join(QLatin1Char(' ')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, SourceMap, ::testing::ValuesIn(FamilyFolders), [](const ::testing::TestParamInfo<const char*>& info) {
         return QString::fromLatin1(info.param).section(QLatin1Char('/'), -1).toStdString();

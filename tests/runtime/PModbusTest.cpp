@@ -1,19 +1,16 @@
-// The connection object with several test-family devices, against the meter simulator over TCP and
-// over a pseudo-terminal.
+// The connection object with several test meters on the runtime alone, against the meter simulator
+// over TCP and over a pseudo-terminal.
 
 #include "frmPModbus.h"
 #include "Clock.h"
 #include "DeadlineTimer.h"
-#include "DeviceFormWidget.h"
 #include "MeterSim.h"
 #include "PModbusRegistry.h"
 #include "Prompts.h"
 #include "SchedulerHost.h"
-#include "TestFamilyFixture.h"
+#include "TestMeter.h"
 
 #include <QEventLoop>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -50,18 +47,18 @@ public:
 };
 
 // A family that also takes function-03 replies from address 254.
-class TFamily254 : public TTestFamily {
+class TFamily254 : public TTestMeter {
 public:
     bool AcceptsRegistersFrom254() const override { return true; }
 };
 
 // A meter that answers but is never recognised: its identification is asked again after every reply.
-class TUnrecognisedFamily : public TTestFamily {
+class TUnrecognisedFamily : public TTestMeter {
 public:
-    using TTestFamily::TTestFamily;
+    using TTestMeter::TTestMeter;
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override
     {
-        TTestFamily::RegistersReceived(startAddr, values);
+        TTestMeter::RegistersReceived(startAddr, values);
         if (startAddr == 0xF000)
             PriorityQueue.append(IdentificationRead);
     }
@@ -69,30 +66,30 @@ public:
 
 // A meter whose reply to each of its two reads queues the other: its priority requests never run
 // out (and none is the same request again, which would let the others go first).
-class TEndlessReads : public TTestFamily {
+class TEndlessReads : public TTestMeter {
 public:
     static inline const QString Read = QStringLiteral("01,03,00,10,00,02");
     static inline const QString Other = QStringLiteral("01,03,00,20,00,02");
     void RegistersReceived(std::uint16_t startAddr, const QList<std::uint16_t>& values) override
     {
-        TTestFamily::RegistersReceived(startAddr, values);
+        TTestMeter::RegistersReceived(startAddr, values);
         if (startAddr == 0x0010 || startAddr == 0x0020)
             PriorityQueue.append(startAddr == 0x0010 ? Other : Read);
     }
 };
 
 // A family whose identification read is asked until answered.
-class TIdentifying : public TTestFamily {
+class TIdentifying : public TTestMeter {
 public:
     TIdentifying()
-        : TTestFamily(0, false)
+        : TTestMeter(0, false)
     {
     }
     QStringList IdentificationReads() const override { return { IdentificationRead }; }
     bool IsIdentificationRequest(const QString& queued) const override { return queued == IdentificationRead; }
 };
 
-template <class Family = TTestFamily> std::unique_ptr<Family> Make(std::uint8_t address)
+template <class Family = TTestMeter> std::unique_ptr<Family> Make(std::uint8_t address)
 {
     auto device = std::make_unique<Family>();
     device->FormCreate();
@@ -151,7 +148,7 @@ protected:
     // The master's turns so far, with a request or without (those not woken for included).
     long Turns() const { return Network() ? Conn.ModbusTcp->TurnsTaken() : Conn.ModbusRtu->TurnsTaken(); }
 
-    template <class Family = TTestFamily> Family& Add(std::uint8_t address)
+    template <class Family = TTestMeter> Family& Add(std::uint8_t address)
     {
         auto device = Make<Family>(address);
         Family& ref = *device;
@@ -162,11 +159,11 @@ protected:
 
     bool WaitFor(const std::function<bool()>& condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
     // Meters 1-3, none with a window but `windowed` (0: none), which reads one block a turn.
-    std::vector<TTestFamily*> AddMeters(std::uint8_t windowed = 0)
+    std::vector<TTestMeter*> AddMeters(std::uint8_t windowed = 0)
     {
-        std::vector<TTestFamily*> meters;
+        std::vector<TTestMeter*> meters;
         for (std::uint8_t unit : { 1, 2, 3 }) {
-            auto device = std::make_unique<TTestFamily>(0, unit == windowed);
+            auto device = std::make_unique<TTestMeter>(0, unit == windowed);
             device->FormCreate();
             device->DeviceAddress = unit;
             device->DeviceMemo = QStringLiteral("Meter");
@@ -179,12 +176,12 @@ protected:
         return meters;
     }
     // Polling runs, every meter has identified itself and a round has passed since.
-    void StartIdentified(const std::vector<TTestFamily*>& meters)
+    void StartIdentified(const std::vector<TTestMeter*>& meters)
     {
         ASSERT_TRUE(Open());
         ASSERT_TRUE(Conn.StartPolling());
         ASSERT_TRUE(WaitFor([&] {
-            return std::all_of(meters.begin(), meters.end(), [](TTestFamily* m) { return m->CommStatus == csNormal; });
+            return std::all_of(meters.begin(), meters.end(), [](TTestMeter* m) { return m->CommStatus == csNormal; });
         }));
         const long identified = Turns();
         ASSERT_TRUE(WaitFor([&] { return Turns() >= identified + 6; }));
@@ -197,7 +194,7 @@ protected:
     TSchedHost Host;
     MeterSim Sim;
     TFormPModbus Conn;
-    std::vector<std::unique_ptr<TTestFamily>> Owned;
+    std::vector<std::unique_ptr<TTestMeter>> Owned;
 };
 
 INSTANTIATE_TEST_SUITE_P(Transport, PModbusSimTest, ::testing::Values(false, true),
@@ -328,7 +325,7 @@ TEST_P(PModbusSimTest, ExceptionFromAddress254IsDroppedAndTheRequestStandsAnswer
     ASSERT_TRUE(WaitIdle());
 
     EXPECT_EQ(Sim.RequestLog(), QStringList({ macRead, macRead }));
-    for (TTestFamily* device : { static_cast<TTestFamily*>(&wide), &plain }) {
+    for (TTestMeter* device : { static_cast<TTestMeter*>(&wide), &plain }) {
         EXPECT_EQ(device->ErrorCount, 0);
         EXPECT_EQ(device->LostCount, 0);
         EXPECT_TRUE(device->Window()->Calls.filter("Exception").isEmpty());
@@ -700,7 +697,7 @@ TEST_P(PModbusSimTest, AStoppedConnectionStartedAgainAsksWhoTheMeterIsFirst)
 // goes out at the next turn, as it did when every turn was woken for.
 TEST_P(PModbusSimTest, IdleTurnsAreNotWokenForAndWorkGoesOutAtTheNextTurn)
 {
-    const std::vector<TTestFamily*> meters = AddMeters(); // no window: nothing to read cyclically
+    const std::vector<TTestMeter*> meters = AddMeters(); // no window: nothing to read cyclically
     TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;
     // After a round in which every background turn finds nothing, every turn is idle.
     StartIdentified(meters);
@@ -748,7 +745,7 @@ TEST_P(PModbusSimTest, IdleTurnsAreNotWokenForAndWorkGoesOutAtTheNextTurn)
 // apart, each turn the query interval and 1 ms, and work given meanwhile goes out at the next turn.
 TEST_P(PModbusSimTest, TheTurnsAfterARequestAreNotWokenForWhenTheySendNothing)
 {
-    const std::vector<TTestFamily*> meters = AddMeters(1);
+    const std::vector<TTestMeter*> meters = AddMeters(1);
     TSmPollingCore* master = Network() ? static_cast<TSmPollingCore*>(Conn.ModbusTcp) : Conn.ModbusRtu;
     // Long enough for the serial reply to be in by the test at the end of the interval.
     master->QueryInterval = 40;
@@ -918,16 +915,16 @@ TEST_P(PModbusSimTest, ConnectionWithoutDevicesStops)
 
 class PModbusControlTest : public ::testing::Test {
 protected:
-    TTestFamily& Add(std::uint8_t address)
+    TTestMeter& Add(std::uint8_t address)
     {
-        Owned.push_back(MakeDevice(address));
+        Owned.push_back(Make(address));
         Conn.AttachDevice(Owned.back().get());
         return *Owned.back();
     }
 
     TSchedHost Host;
     TFormPModbus Conn;
-    std::vector<std::unique_ptr<TTestFamily>> Owned;
+    std::vector<std::unique_ptr<TTestMeter>> Owned;
 };
 
 TEST_F(PModbusControlTest, AttachAndDetachKeepCaptionsAndTheActiveDevice)
@@ -1131,25 +1128,6 @@ TEST_F(PModbusControlTest, TrafficTextsShowTheFirstBytesOfTheActiveDevice)
     }
 }
 
-TEST_F(PModbusControlTest, ActivatingADeviceWindowMakesItTheActiveDevice)
-{
-    QMdiArea area;
-    auto& a = Add(1);
-    auto& b = Add(2);
-    // The sub-windows own the forms; the forms host the fixture's devices.
-    QMdiSubWindow* subA = area.addSubWindow(new TDeviceFormWidget(a));
-    QMdiSubWindow* subB = area.addSubWindow(new TDeviceFormWidget(b));
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-    area.setActiveSubWindow(subB);
-    EXPECT_EQ(Conn.ActiveDevice, &b);
-    Host.Active = &a;
-    area.setActiveSubWindow(subA);
-    EXPECT_EQ(area.activeSubWindow(), subA);
-    EXPECT_EQ(Conn.ActiveDevice, &a);
-    Conn.DetachAllDevices();
-}
-
 // A device detached with the others keeps nothing of the connection: no mark in its list, no
 // schedule to tell, so that a device going after its connection touches nothing of it.
 TEST_F(PModbusControlTest, DevicesDetachedTogetherKeepNoMarkOrScheduleOfTheConnection)
@@ -1158,7 +1136,7 @@ TEST_F(PModbusControlTest, DevicesDetachedTogetherKeepNoMarkOrScheduleOfTheConne
     auto& b = Add(2);
     auto& c = Add(3);
     Conn.DetachAllDevices();
-    for (TTestFamily* device : { &a, &b, &c }) {
+    for (TTestMeter* device : { &a, &b, &c }) {
         EXPECT_EQ(device->PriorityMark, nullptr) << int(device->DeviceAddress);
         EXPECT_EQ(device->Schedule, nullptr) << int(device->DeviceAddress);
     }
@@ -1175,7 +1153,7 @@ TEST_F(PModbusControlTest, RegistryReachesTheConnectionsOfTheList)
     ASSERT_EQ(registry.FindConnection("Plant"), &other);
     EXPECT_EQ(registry.FindConnection("plant"), nullptr);
 
-    auto device = MakeDevice(7);
+    auto device = Make(7);
     registry.AttachDevice(other, *device);
     EXPECT_EQ(other.Devices, QList<TModbusDevice*>({ device.get() }));
     EXPECT_EQ(device->Caption(), "Meter (Plant,7)");
@@ -1235,19 +1213,19 @@ QStringList RunMarkCase(const TMarkCase& c, bool reference, int& asked)
 {
     TSchedHost host;
     host.EveryWindow = c.EveryWindow;
-    TTestMainWindow main;
+    TRecordingMainWindow main;
     ManualClock clock;
     ClockScope scope(clock);
     TFormPModbus conn;
     conn.ConnectionName = QStringLiteral("Line");
-    std::vector<std::unique_ptr<TTestFamily>> devices;
+    std::vector<std::unique_ptr<TTestMeter>> devices;
     for (std::uint8_t unit = 1; unit <= 6; ++unit) {
         const bool window = c.Windows && unit > 2;
-        std::unique_ptr<TTestFamily> device;
+        std::unique_ptr<TTestMeter> device;
         if (unit == 4 && c.Unrecognised)
             device = std::make_unique<TProbe<TUnrecognisedFamily>>(reference, asked, window);
         else
-            device = std::make_unique<TProbe<TTestFamily>>(reference, asked, window);
+            device = std::make_unique<TProbe<TTestMeter>>(reference, asked, window);
         device->FormCreate();
         device->DeviceAddress = unit;
         device->DeviceMemo = QStringLiteral("Meter");
@@ -1366,15 +1344,15 @@ QStringList RunCoastCase(const TCoastCase& c, bool coast, long& skipped, long& a
     host.EveryWindow = c.EveryWindow;
     host.Logging = c.PriorityOnly;
     host.NoRefresh = c.PriorityOnly;
-    TTestMainWindow main;
+    TRecordingMainWindow main;
     ManualClock clock;
     ClockScope scope(clock);
     TFormPModbus conn;
     conn.ConnectionName = QStringLiteral("Line");
-    std::vector<std::unique_ptr<TTestFamily>> devices;
+    std::vector<std::unique_ptr<TTestMeter>> devices;
     for (std::uint8_t unit = 1; unit <= 6; ++unit) {
         const bool window = c.Windows && (unit == 3 || unit == 6);
-        auto device = std::make_unique<TTestFamily>(0, window);
+        auto device = std::make_unique<TTestMeter>(0, window);
         device->FormCreate();
         device->DeviceAddress = unit;
         device->DeviceMemo = QStringLiteral("Meter %1").arg(unit);
