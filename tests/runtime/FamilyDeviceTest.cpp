@@ -11,8 +11,7 @@
 #include "frmQuorvaKForm.h"
 #include "frmQuorvaP5Form.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -59,13 +58,7 @@ template <class Device> struct TPaged {
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 15000)
 {
-    const QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return QTest::qWaitFor(condition, ms);
 }
 
 TEST(FamilyDevice, TwoFamiliesIdentifyReadTheirPageAndRepeatAnUnansweredRead)

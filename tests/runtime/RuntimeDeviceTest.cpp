@@ -10,9 +10,8 @@
 #include "frmPModbus.h"
 #include "glbSettingsField.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QObject>
+#include <QTest>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -169,16 +168,7 @@ protected:
         return Sim.RequestLog().mid(0, count).join(QStringLiteral(" | ")).toStdString();
     }
     static std::string Texts(const QStringList& requests) { return requests.join(QStringLiteral(" | ")).toStdString(); }
-    static bool WaitFor(const std::function<bool()>& condition, int ms = 10000)
-    {
-        const QDeadlineTimer deadline(ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
+    static bool WaitFor(const std::function<bool()>& condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
 
     RefreshingSchedulerHost Host;
     MeterSim Sim;
